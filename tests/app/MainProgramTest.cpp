@@ -5,7 +5,7 @@
 
 // The program is started as a user would start it; until the editor exists it only greets.
 TEST(MainProgram, PrintsGreetingAndExitsCleanly) {
-    FILE* pipe = popen("build/velmur-addshape 2>&1", "r");
+    FILE* pipe = popen(VELMUR_ADDSHAPE_PATH " 2>&1", "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;
     char chunk[256];

@@ -1,0 +1,14 @@
+#include "core/ISerializable.h"
+
+namespace velmur {
+
+const char* ISerializable::className = "ISerializable";
+
+bool ISerializable::load(std::istream&) { return true; }
+
+bool ISerializable::save(std::ostream& os) const {
+    os << getInstanceClassName() << std::endl;
+    return !os.fail();
+}
+
+}  // namespace velmur
