@@ -14,6 +14,12 @@ constexpr float tolerance = 0.0001f;
 // Square root in double precision, as every length in the engine.
 float rootOf(float squares) { return static_cast<float>(std::sqrt(static_cast<double>(squares))); }
 
+// Position of c inside its cell of the given step, in cells.
+float fractionInCell(float c, float step) {
+    const float q = c / step;
+    return q - std::floor(q);
+}
+
 }  // namespace
 
 Vector4D& Vector4D::operator=(const float* values) {
@@ -205,15 +211,6 @@ void Vector4D::floorBase(float b) {
     y = snap(y);
     z = snap(z);
 }
-
-namespace {
-
-float fractionInCell(float c, float step) {
-    const float q = c / step;
-    return q - std::floor(q);
-}
-
-}  // namespace
 
 void Vector4D::fractBase(int b) {
     if (b == 0) return;
