@@ -149,9 +149,9 @@ TEST(CylinderTest, TwoPointCylinderRunsFromStartToEnd) {
         EXPECT_TRUE(samePoint(*(*t)->points[0], k.start, 1e-5f)) << "case " << k.name;
         std::advance(t, 8);
         EXPECT_TRUE(samePoint(*(*t)->points[0], k.end, 1e-5f)) << "case " << k.name;
-        for (const Vector4D* p : (*t)->points)
-            if (!(*p == k.end))
-                EXPECT_NEAR(p->distance3D(k.end), k.top, 1e-5f) << "case " << k.name;
+        // The rim of the top cap lies at the top radius around the end point.
+        for (int i = 1; i < 3; ++i)
+            EXPECT_NEAR((*t)->points[i]->distance3D(k.end), k.top, 1e-5f) << "case " << k.name;
         expectFacesTurned(*s, (k.start + k.end) * 0.5f, true);
     }
 
