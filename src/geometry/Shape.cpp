@@ -1,9 +1,11 @@
 #include "geometry/Shape.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace velmur {
 
@@ -104,28 +106,90 @@ Shape* Shape::generateCube() {
     return cube;
 }
 
-void Shape::fuse(const Shape& other) {
-    if (&other == this) {
-        // Erasing from the list being walked: walk a snapshot instead.
-        Shape snapshot(other);
-        fuse(snapshot);
-        return;
-    }
-    for (const Triangle* t : other.triangles)
-        if (!eraseTriangle(*t)) addTriangle(new Triangle(*t));
-}
+void Shape::fuse(const Shape& other) { mergeFaces(other, false); }
 
-void Shape::unfuse(const Shape& other) {
+void Shape::unfuse(const Shape& other) { mergeFaces(other, true); }
+
+// For each face t of other, in order: the first face of this mesh equal to t is deleted, or, when
+// there is none, a copy of t (reversed for unfuse) is appended. Scanning the whole mesh once per
+// face of other is memory-bound on large meshes, so the mesh is read once: the faces equal to some
+// face of other are collected with the faces they match, and the sequence above is replayed on
+// that short list. Copies appended along the way come after every original face, as in the list.
+void Shape::mergeFaces(const Shape& other, bool reverseMissing) {
     if (&other == this) {
         Shape snapshot(other);
-        unfuse(snapshot);
+        mergeFaces(snapshot, reverseMissing);
         return;
     }
-    for (const Triangle* t : other.triangles) {
-        if (eraseTriangle(*t)) continue;
-        auto* reversed = new Triangle(*t);
-        reversed->reverseOrientation();
-        addTriangle(reversed);
+    const std::vector<const Triangle*> incoming(other.triangles.begin(), other.triangles.end());
+    if (incoming.empty()) return;
+
+    struct Candidate {
+        std::list<Triangle*>::iterator at;
+        std::vector<bool> matches;  // by index in incoming
+        bool taken = false;
+    };
+    // A face equal to an incoming face has its first corner within the tolerance of some
+    // incoming corner (at most 0.0001, relative above magnitude 1): faces whose first corner lies
+    // outside the incoming box widened by that much cannot match and are not compared. The test
+    // is written so that a NaN coordinate is never rejected here.
+    Vector4D low = *incoming.front()->points[0], high = low;
+    for (const Triangle* t : incoming) {
+        for (const Vector4D* p : t->points) {
+            low.minimize(*p);
+            high.maximize(*p);
+        }
+    }
+    float reach = 1.0f;
+    for (float v : {low.x, low.y, low.z, high.x, high.y, high.z})
+        reach = std::max(reach, std::abs(v));
+    const float margin = 1.01e-4f * reach;
+    low -= Vector4D(margin, margin, margin, 0.0f);
+    high += Vector4D(margin, margin, margin, 0.0f);
+    auto outside = [&](const Vector4D& p) {
+        return p.x < low.x || p.x > high.x || p.y < low.y || p.y > high.y || p.z < low.z ||
+               p.z > high.z;
+    };
+
+    std::vector<Candidate> candidates;
+    std::vector<bool> matches(incoming.size());
+    for (auto it = triangles.begin(); it != triangles.end(); ++it) {
+        if (outside(*(*it)->points[0])) continue;
+        bool any = false;
+        for (size_t k = 0; k < incoming.size(); ++k) {
+            matches[k] = **it == *incoming[k];
+            any = any || matches[k];
+        }
+        if (any) candidates.push_back({it, matches});
+    }
+
+    std::vector<Triangle*> added;
+    for (size_t k = 0; k < incoming.size(); ++k) {
+        auto original = std::find_if(candidates.begin(), candidates.end(),
+                                     [k](const Candidate& c) { return !c.taken && c.matches[k]; });
+        if (original != candidates.end()) {
+            original->taken = true;
+            Triangle* doomed = *original->at;
+            unlinkTriangle(doomed);
+            triangles.erase(original->at);
+            delete doomed;
+            continue;
+        }
+        auto copy = std::find_if(added.begin(), added.end(),
+                                 [&](const Triangle* u) { return *u == *incoming[k]; });
+        if (copy != added.end()) {
+            Triangle* doomed = *copy;
+            added.erase(copy);
+            auto at = std::find(triangles.rbegin(), triangles.rend(), doomed);
+            unlinkTriangle(doomed);
+            triangles.erase(std::next(at).base());
+            delete doomed;
+            continue;
+        }
+        auto* face = new Triangle(*incoming[k]);
+        if (reverseMissing) face->reverseOrientation();
+        addTriangle(face);
+        added.push_back(face);
     }
 }
 

@@ -71,6 +71,8 @@ public:
     std::list<Triangle*> triangles;
 
 protected:
+    void mergeFaces(const Shape& other, bool reverseMissing);
+
     // Hooks that let a derived mesh keep its own bookkeeping consistent on every removal path:
     // unlinkTriangle before a triangle leaves the list to be deleted, detachTriangle before it
     // leaves the list to live on elsewhere, unlinkAllTriangles before all of them are deleted.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -171,6 +173,66 @@ TEST(ShapeUnfuse, RemovesSharedFacesAndAddsTheOthersReversed) {
 
     edited->unfuse(*edited);
     EXPECT_TRUE(edited->triangles.empty());
+}
+
+// The face-by-face definition: each face of other erases the first equal face of the mesh, or
+// is appended (reversed when unfusing).
+void mergeOneByOne(Shape& mesh, const Shape& other, bool reverse) {
+    for (const Triangle* t : other.triangles) {
+        if (mesh.eraseTriangle(*t)) continue;
+        auto* copy = new Triangle(*t);
+        if (reverse) copy->reverseOrientation();
+        mesh.addTriangle(copy);
+    }
+}
+
+::testing::AssertionResult sameFaceList(const Shape& a, const Shape& b) {
+    if (a.triangles.size() != b.triangles.size())
+        return ::testing::AssertionFailure()
+               << a.triangles.size() << " faces against " << b.triangles.size();
+    auto u = b.triangles.begin();
+    for (const Triangle* t : a.triangles) {
+        for (int i = 0; i < 3; ++i)
+            if (!samePoint(*t->points[i], *(*u)->points[i], 0.0f))
+                return ::testing::AssertionFailure() << "faces differ at corner " << i;
+        ++u;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(ShapeFuse, MatchesTheFaceByFaceDefinition) {
+    std::mt19937 random(7);
+    auto coordinate = [&]() {
+        float v = static_cast<float>(random() % 3);
+        if (random() % 8 == 0) v += 0.00005f;  // within tolerance of a lattice point
+        if (random() % 16 == 0) v += 0.01f;    // near, but another point
+        return v;
+    };
+    auto face = [&]() {
+        return Triangle(P(coordinate(), coordinate(), coordinate()),
+                        P(coordinate(), coordinate(), coordinate()),
+                        P(coordinate(), coordinate(), coordinate()));
+    };
+    for (int trial = 0; trial < 300; ++trial) {
+        Shape mesh, other;
+        for (int i = 0; i < 40; ++i) mesh.addTriangle(new Triangle(face()));
+        for (int i = 0; i < 12; ++i) {
+            auto pick = mesh.triangles.begin();
+            std::advance(pick, random() % mesh.triangles.size());
+            Triangle t = random() % 2 ? face() : **pick;
+            if (random() % 2) t.reverseOrientation();
+            other.addTriangle(new Triangle(t));
+            if (random() % 4 == 0) other.addTriangle(new Triangle(t));  // a repeated face
+        }
+        const bool reverse = trial % 2;
+        Shape merged(mesh), reference(mesh);
+        if (reverse)
+            merged.unfuse(other);
+        else
+            merged.fuse(other);
+        mergeOneByOne(reference, other, reverse);
+        ASSERT_TRUE(sameFaceList(merged, reference)) << "case trial " << trial;
+    }
 }
 
 TEST(ShapeEquality, MultisetOfFaces) {
