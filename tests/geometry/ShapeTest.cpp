@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -202,10 +203,17 @@ void mergeOneByOne(Shape& mesh, const Shape& other, bool reverse) {
 
 TEST(ShapeFuse, MatchesTheFaceByFaceDefinition) {
     std::mt19937 random(7);
+    // Lattice values, some moved to the edge of the tolerance (relative above magnitude 1), up
+    // or down; some moved just beyond it.
+    const float lattice[] = {0.0f, 1.0f, 2.0f, 500.0f};
+    auto nudge = [&](float v, float amount) {
+        float step = amount * std::max(1.0f, std::abs(v));
+        return random() % 2 ? v + step : v - step;
+    };
     auto coordinate = [&]() {
-        float v = static_cast<float>(random() % 3);
-        if (random() % 8 == 0) v += 0.00005f;  // within tolerance of a lattice point
-        if (random() % 16 == 0) v += 0.01f;    // near, but another point
+        float v = lattice[random() % 4];
+        if (random() % 6 == 0) v = nudge(v, 0.00009f);
+        if (random() % 16 == 0) v = nudge(v, 0.01f);
         return v;
     };
     auto face = [&]() {
@@ -213,13 +221,21 @@ TEST(ShapeFuse, MatchesTheFaceByFaceDefinition) {
                         P(coordinate(), coordinate(), coordinate()),
                         P(coordinate(), coordinate(), coordinate()));
     };
+    // A face of the mesh, its corners moved within the tolerance.
+    auto nearCopy = [&](const Triangle& t) {
+        Triangle copy(t);
+        for (Vector4D* p : copy.points)
+            for (float* v : {&p->x, &p->y, &p->z})
+                if (random() % 2) *v = nudge(*v, 0.00009f);
+        return copy;
+    };
     for (int trial = 0; trial < 300; ++trial) {
         Shape mesh, other;
         for (int i = 0; i < 40; ++i) mesh.addTriangle(new Triangle(face()));
         for (int i = 0; i < 12; ++i) {
             auto pick = mesh.triangles.begin();
             std::advance(pick, random() % mesh.triangles.size());
-            Triangle t = random() % 2 ? face() : **pick;
+            Triangle t = random() % 2 ? face() : nearCopy(**pick);
             if (random() % 2) t.reverseOrientation();
             other.addTriangle(new Triangle(t));
             if (random() % 4 == 0) other.addTriangle(new Triangle(t));  // a repeated face
