@@ -80,7 +80,9 @@ bool Preprocessor::processInclude(const std::string& fileName) {
 }
 
 bool Preprocessor::getStringFromFile(std::string& fileName, std::string& out) {
-    std::ifstream file(fileName);
+    std::ifstream file;
+    // A name with a NUL character would open the file named by its first part.
+    if (fileName.find('\0') == std::string::npos) file.open(fileName);
     if (!file.is_open()) {
         std::cout << "[Error] unable to open file" << std::endl;
         return false;

@@ -46,8 +46,14 @@ bool Token::extract(const std::string& source, size_t& position, bool& end) {
     if (source[next + 1] == '/') {
         value = source.substr(position, next - position);
     } else {
+        if (depth >= maxDepth) {
+            std::cout << "[ERROR] Token nesting deeper than " << maxDepth << " levels at: " << next
+                      << std::endl;
+            return false;
+        }
         do {
             Token* child = new Token();
+            child->depth = depth + 1;
             const bool parsed = child->extract(source, position, end);
             addAttribute(child);  // kept even when it failed: the tree shows how far parsing got
             if (!parsed) {

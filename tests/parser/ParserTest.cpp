@@ -5,6 +5,7 @@
 
 #include "parser/Module.h"
 #include "parser/Parser.h"
+#include "parser/Token.h"
 #include "support/CoutCapture.h"
 
 namespace velmur {
@@ -87,6 +88,32 @@ TEST(Parser, ParsesDocumentsAndReportsErrors) {
             c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error};
         EXPECT_EQ(errors, expected) << "case " << c.name;
     }
+}
+
+TEST(Parser, BoundsTheNestingDepth) {
+    const auto nested = [](int levels) {
+        std::string source;
+        for (int i = 0; i < levels; ++i) source += "<a>";
+        source += "x";
+        for (int i = 0; i < levels; ++i) source += "</a>";
+        return source;
+    };
+    test::CoutCapture cap;
+    Parser parser;
+    EXPECT_TRUE(parser.parse(nested(Token::maxDepth)));
+    parser.releaseModule();
+    cap.clear();
+
+    const std::string tooDeep = nested(Token::maxDepth + 1);
+    EXPECT_FALSE(parser.parse(tooDeep));
+    EXPECT_EQ(cap.lines().back(), "[ERROR] Token nesting deeper than 1000 levels at: " +
+                                      std::to_string(3 * Token::maxDepth));
+    // The tree keeps the levels that were read.
+    int depth = 0;
+    for (const BaseParserElement* element = parser.getModule(); !element->getAttributes().empty();
+         element = element->getAttributes().front())
+        ++depth;
+    EXPECT_EQ(depth, Token::maxDepth);
 }
 
 TEST(Parser, ReportsEveryTagItParses) {
