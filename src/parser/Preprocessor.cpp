@@ -60,6 +60,7 @@ std::string Preprocessor::identify(const std::string& path) const {
 }
 
 bool Preprocessor::processInclude(const std::string& fileName) {
+    if (!output) return false;  // a step of process(), which sets the output
     std::string path = directory + "/" + fileName;
     const std::string file = identify(path);
     const bool repeated = std::any_of(chain.begin(), chain.end(),

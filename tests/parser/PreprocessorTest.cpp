@@ -122,6 +122,12 @@ const IncludeCase includeCases[] = {
      false,
      "a b \n\n",
      {"[Error] preprocessing recursive include of file: ./a"}},
+    {"name running past the end of an included text keeps that file on the chain",
+     {{"a", "#include \"x"}, {"x\ny", "#include \"a\""}},
+     "#include \"a\"y\"",
+     false,
+     "\n",
+     {"[Error] preprocessing recursive include of file: a"}},
 };
 
 TEST_F(PreprocessorFiles, ExpandsIncludes) {
