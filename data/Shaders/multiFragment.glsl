@@ -3,10 +3,12 @@
 #include "lighting.glsl"
 #include "fog.glsl"
 
-uniform vec4 colors[6];  // the palette; each triangle takes the entry of its material code
+// The palette: each triangle takes the entry of its material code (an unsigned number, so
+// codes beyond the palette wrap around).
+uniform vec4 colors[6];
 
 void main() {
-    int index = ((material % 6) + 6) % 6;
+    int index = int(uint(material) % 6u);
     vec4 base = colors[index];
     fragColour = fogged(vec4(litColour(base.rgb, worldNormal, worldPosition, 1.0), base.a),
                         cameraDistance);

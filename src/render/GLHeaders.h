@@ -2,8 +2,10 @@
 
 // The GL 1.1 API and the constants and function-pointer types of newer GL, without linking
 // against anything newer: entry points past 1.1 are fetched at run time.
+// clang-format off
+#include <GLFW/glfw3.h>  // brings GL/gl.h, which GL/glext.h needs first
 #include <GL/glext.h>
-#include <GLFW/glfw3.h>
+// clang-format on
 
 namespace velmur {
 

@@ -1,7 +1,5 @@
 #include "support/GLFixture.h"
 
-#include <GL/glext.h>
-#include <GLFW/glfw3.h>
 #include <stdlib.h>
 
 #include <cstdlib>
@@ -9,6 +7,7 @@
 #include <fstream>
 
 #include "render/GLBaseStructure.h"
+#include "render/GLHeaders.h"
 #include "render/OpenGLError.h"
 #include "render/Shader.h"
 #include "render/ShaderProgram.h"
