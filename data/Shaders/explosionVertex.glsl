@@ -4,9 +4,11 @@
 uniform float time;  // seconds since the explosion started
 out float heat;
 
-// Faces fly outwards along their normals and cool down as they go.
+// Each face flies outwards along its normal at a speed of its own and cools down as it goes.
+// The three corners of a face are stored one after the other, so they share one speed.
 void main() {
-    float spread = time * (1.5 + 0.5 * sin(float(gl_VertexID) * 12.9898));
+    float face = float(gl_VertexID / 3);
+    float speed = 1.0 + 0.6 * fract(sin(face * 12.9898) * 43758.5453);
     heat = clamp(1.0 - time * 0.6, 0.0, 1.0);
-    transformVertex(in_Position + normalize(in_Normal) * spread, in_Normal);
+    transformVertex(in_Position + normalize(in_Normal) * time * speed, in_Normal);
 }

@@ -20,6 +20,6 @@ void main() {
     float seams = 1.0 - smoothstep(0.01, 0.03, nearSeam);
     float wear = fractalNoise(objectPosition * 6.0);
     vec3 base = mix(paint * (0.85 + 0.3 * wear), seam, seams);
-    fragColour = fogged(vec4(litColour(base, worldNormal, worldPosition, 2.5), 1.0),
+    fragColour = fogged(vec4(litColour(base, worldNormal, worldPosition, 12.0, 0.7), 1.0),
                         cameraDistance);
 }

@@ -7,6 +7,6 @@ uniform sampler2D textureSampler;
 
 void main() {
     vec4 texel = texture(textureSampler, uv);
-    fragColour = fogged(vec4(litColour(texel.rgb, worldNormal, worldPosition, 1.0), texel.a),
-                        cameraDistance);
+    vec3 colour = litColour(texel.rgb, worldNormal, worldPosition, 4.0, 0.3);
+    fragColour = fogged(vec4(colour, texel.a), cameraDistance);
 }

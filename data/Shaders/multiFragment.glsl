@@ -10,6 +10,6 @@ uniform vec4 colors[6];
 void main() {
     int index = int(uint(material) % 6u);
     vec4 base = colors[index];
-    fragColour = fogged(vec4(litColour(base.rgb, worldNormal, worldPosition, 1.0), base.a),
-                        cameraDistance);
+    vec3 colour = litColour(base.rgb, worldNormal, worldPosition, 4.0, 0.4);
+    fragColour = fogged(vec4(colour, base.a), cameraDistance);
 }

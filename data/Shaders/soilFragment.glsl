@@ -13,6 +13,6 @@ void main() {
     vec3 grass = mix(vec3(0.22, 0.4, 0.13), vec3(0.33, 0.5, 0.18), speckle);
     vec3 base = mix(earth, grass, patches);
     base = mix(base, vec3(0.55, 0.52, 0.48), step(0.93, speckle) * (1.0 - patches));
-    fragColour = fogged(vec4(litColour(base, worldNormal, worldPosition, 0.3), 1.0),
+    fragColour = fogged(vec4(litColour(base, worldNormal, worldPosition, 1.0, 0.1), 1.0),
                         cameraDistance);
 }

@@ -14,6 +14,6 @@ void main() {
     vec3 early = vec3(0.74, 0.52, 0.31);
     vec3 late = vec3(0.47, 0.29, 0.15);
     vec3 base = mix(late, early, band) * (0.9 + 0.2 * grain);
-    fragColour = fogged(vec4(litColour(base, worldNormal, worldPosition, 0.6), 1.0),
+    fragColour = fogged(vec4(litColour(base, worldNormal, worldPosition, 1.5, 0.3), 1.0),
                         cameraDistance);
 }

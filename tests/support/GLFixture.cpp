@@ -30,10 +30,11 @@ PFNGLCHECKFRAMEBUFFERSTATUSPROC pglCheckFramebufferStatus = nullptr;
 
 GLFWwindow* window = nullptr;
 
+// The context goes at exit; GLFW is not terminated, so the GL driver stays loaded and the leak
+// checker can still name (and so suppress) what the driver keeps allocated.
 void closeWindow() {
     if (window != nullptr) glfwDestroyWindow(window);
     window = nullptr;
-    glfwTerminate();
 }
 
 template <typename Proc>
