@@ -1,0 +1,7 @@
+#include "gui/IScreenGL.h"
+
+namespace velmur {
+
+const char* IScreenGL::className = "IScreenGL";
+
+}  // namespace velmur

@@ -1,0 +1,7 @@
+#include "render/MaterialBase.h"
+
+namespace velmur {
+
+const char* MaterialBase::className = "MaterialBase";
+
+}  // namespace velmur
