@@ -50,7 +50,8 @@ bool ShaderProgram::init() {
 }
 
 ShaderProgram::~ShaderProgram() {
-    pglUseProgram(0);
+    // A program that never met a GL context has nothing to unbind.
+    if (pglUseProgram != nullptr) pglUseProgram(0);
     programUnbound();
     if (vertexOwned && vertex != nullptr) discardShader(vertex);
     if (fragmentOwned && fragment != nullptr) discardShader(fragment);

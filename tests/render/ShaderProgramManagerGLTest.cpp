@@ -82,16 +82,19 @@ TEST_F(ShaderProgramManagerGLTest, DefinitionsConcatenateRepeatedElementsAndExpa
               "<vertex><file>head.glsl</file></vertex>\n<ignored><file>x</file></ignored>\n"
               "<fragment><file>white.glsl</file></fragment>\n"
               "<vertex><file>body.glsl</file></vertex>\n");
+    manager->verbose = true;  // the interpreter then traces each processed source
     CoutCapture capture;
     ShaderProgram* program = manager->getProgram("Joined");
     ASSERT_NE(program, nullptr) << capture.str();
     EXPECT_EQ(program->getVertex()->getSource(),
               "#version 330 core\nin vec3 in_Position;\n\n"
               "void main() { gl_Position = vec4(in_Position, 1.0); }\n");
-    EXPECT_TRUE(linesInOrder(capture.lines(), {"[Information] vertex is being processed",
-                                               "[Information] file name: " + prefix + "/head.glsl",
-                                               "[Information] fragment is being processed",
-                                               "[Information] vertex is being processed"}))
+    EXPECT_TRUE(linesInOrder(
+        capture.lines(),
+        {"[Information] vertex is being processed",
+         "[Information] file name: " + prefix + "/head.glsl",
+         "[Information] source after processing: ", "[Information] end of source  ",
+         "[Information] fragment is being processed", "[Information] vertex is being processed"}))
         << capture.str();
 }
 
