@@ -6,7 +6,7 @@
 
 namespace velmur {
 
-// The one platform-specific piece of the renderer: swap-interval control through the GLX
+// The one platform-dependent piece of the renderer: swap-interval control through the GLX
 // swap-control extensions of the current context's X screen. Its GLX functions are fetched by
 // name like every other entry point, so no X11 header or library is needed at build time.
 class SwapControl {
