@@ -1,0 +1,4 @@
+#version 330 core
+#include "transform.glsl"
+
+void main() { transformVertex(in_Position, in_Normal); }

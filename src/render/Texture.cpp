@@ -1,0 +1,7 @@
+#include "render/Texture.h"
+
+namespace velmur {
+
+const char* Texture::className = "Texture";
+
+}  // namespace velmur

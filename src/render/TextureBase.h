@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include "render/Texture.h"
+
+namespace velmur {
+
+// A GL 2D texture loaded from a PNG file, with mipmaps.
+class TextureBase : public Texture {
+public:
+    static const char* className;
+    static const char* getClassName() { return className; }
+    const char* getInstanceClassName() const override { return className; }
+
+    TextureBase() = default;
+    TextureBase(const TextureBase&) = delete;
+    TextureBase& operator=(const TextureBase&) = delete;
+    ~TextureBase() override;
+
+    // Decodes the PNG file and uploads it; no GL object is created when decoding fails.
+    [[nodiscard]] bool load(const std::string& fileName);
+    void activateDraw() override;
+    void bind();
+    void unbind();
+    [[nodiscard]] bool generate();
+    void setMinFilter(unsigned int filter);
+    void setMagFilter(unsigned int filter);
+    // Immutable single-level storage of the stored size for the bound texture.
+    void createStorage(unsigned int internalFormat);
+
+    unsigned int getTextureName() const { return textureName; }
+    unsigned int getWidth() const { return width; }
+    unsigned int getHeight() const { return height; }
+
+private:
+    unsigned int textureName = 0;
+    unsigned int width = 0;
+    unsigned int height = 0;
+};
+
+}  // namespace velmur
