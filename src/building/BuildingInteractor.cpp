@@ -1,0 +1,151 @@
+#include "building/BuildingInteractor.h"
+
+#include <cstring>
+#include <sstream>
+
+#include "building/BuildingStore.h"
+#include "building/ObjectBuilt.h"
+#include "geometry/Triangle.h"
+#include "math/Vector4D.h"
+#include "render/MaterialBase.h"
+#include "render/MaterialManager.h"
+#include "scene/IObject3D.h"
+
+namespace velmur {
+
+const char* BuildingInteractor::className = "BuildingInteractor";
+
+namespace {
+
+constexpr float quarterTurn = 1.5707964f;
+
+// The built object behind a scene object the tool was told about, or null.
+ObjectBuilt* getBuilding(const IInteractor& tool, IObject3D* object) {
+    Object* element = tool.getElement(object);
+    if (!element || std::strcmp(element->getInstanceClassName(), ObjectBuilt::getClassName()) != 0)
+        return nullptr;
+    return static_cast<ObjectBuilt*>(element);
+}
+
+}  // namespace
+
+BuildingInteractor::BuildingInteractor() {
+    MaterialManager* manager = MaterialManager::getInstance();
+    // Each name extends the previous one: "0", "01", "012".
+    std::ostringstream names;
+    for (unsigned int n = 0; n < materialCount; ++n) {
+        names << n;
+        auto* material = new MaterialBase(names.str());
+        material->setCode(n);
+        if (manager->addMaterial(names.str(), material)) {
+            materials[n] = material;
+            continue;
+        }
+        // An earlier tool registered the palette already: share it rather than leak a copy.
+        delete material;
+        materials[n] = dynamic_cast<MaterialBase*>(manager->getMaterial(names.str()));
+    }
+}
+
+void BuildingInteractor::initBuildingBlock() {
+    if (!BuildingStore::getInstance()->blocks.empty()) selectBlock(0);
+}
+
+void BuildingInteractor::selectBlock(unsigned int index) {
+    blockIndex = index;
+    buildingBlock = BuildingStore::getInstance()->getBuildingBlock(index);
+}
+
+bool BuildingInteractor::release(IObject3D* object, const Triangle* triangle,
+                                 const Vector4D* origin, const Vector4D* direction) {
+    ObjectBuilt* building = getBuilding(*this, object);
+    if (!building || !buildingBlock || !triangle || !origin || !direction) return false;
+    const bool changed =
+        suppressMode ? building->removeBlock(*triangle, *origin, *direction)
+                     : building->addBlock(buildingBlock, rotation, *triangle, *origin, *direction,
+                                          materials[materialIndex]);
+    building->refreshCompound();
+    return changed;
+}
+
+bool BuildingInteractor::move(IObject3D* object, const Triangle* triangle, const Vector4D* origin,
+                              const Vector4D* direction) {
+    ObjectBuilt* building = getBuilding(*this, object);
+    if (!building || !buildingBlock || !triangle || !origin || !direction) return false;
+    Vector4D base, normal;
+    if (!building->canChangeVoxel(*triangle, *origin, *direction, base, normal)) return false;
+    toolMatrix = *object->matrixObject;
+    // The marker shows the cell a release would change.
+    if (!suppressMode) base += normal;
+    base.w = 1.0f;
+    const Vector4D corner = toolMatrix * base;
+    toolMatrix.setPosition(corner.x, corner.y, corner.z);
+    updateToolPosition();
+    return true;
+}
+
+bool BuildingInteractor::rot(IObject3D* object, const Triangle*, float amount) {
+    if (object || amount == 0.0f) return false;
+    const float angle = amount < 0.0f ? -quarterTurn : quarterTurn;
+    switch (rotationAxis) {
+        case 0:
+            rotation.rotX(angle);
+            break;
+        case 1:
+            rotation.rotY(angle);
+            break;
+        case 2:
+            rotation.rotZ(angle);
+            break;
+        default:
+            break;
+    }
+    updateTool();
+    return true;
+}
+
+bool BuildingInteractor::increase(IObject3D* object, const Triangle*, const Vector4D*,
+                                  const Vector4D*) {
+    const auto count = static_cast<unsigned int>(BuildingStore::getInstance()->blocks.size());
+    if (object || count == 0) return false;
+    selectBlock((blockIndex + 1) % count);
+    updateTool();
+    return true;
+}
+
+bool BuildingInteractor::decrease(IObject3D* object, const Triangle*, const Vector4D*,
+                                  const Vector4D*) {
+    const auto count = static_cast<unsigned int>(BuildingStore::getInstance()->blocks.size());
+    if (object || count == 0) return false;
+    selectBlock(blockIndex == 0 ? count - 1 : blockIndex - 1);
+    updateTool();
+    return true;
+}
+
+bool BuildingInteractor::suppress(IObject3D*, const Triangle*, const Vector4D*, const Vector4D*) {
+    suppressMode = true;
+    updateTool();
+    return false;
+}
+
+bool BuildingInteractor::add(IObject3D*, const Triangle*, const Vector4D*, const Vector4D*) {
+    suppressMode = false;
+    updateTool();
+    return false;
+}
+
+bool BuildingInteractor::drag(IObject3D*, const Triangle*, const Vector4D*) { return false; }
+
+bool BuildingInteractor::increaseMaterial() {
+    materialIndex = (materialIndex + 1) % materialCount;
+    updateTool();
+    return true;
+}
+
+bool BuildingInteractor::decreaseMaterial() {
+    materialIndex = materialIndex == 0 ? materialCount - 1 : materialIndex - 1;
+    updateTool();
+    return true;
+}
+
+}  // namespace velmur

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "building/IInteractor.h"
+#include "math/Matrix4D.h"
+
+namespace velmur {
+
+class BuildingBlock;
+class MaterialBase;
+
+// The tool that edits a built object: it holds the block, material and orientation of the next
+// block, and on release adds a block across the picked face or, in removal mode, removes the
+// picked block.
+class BuildingInteractor : public IInteractor {
+public:
+    static const char* className;
+    static const char* getClassName() { return className; }
+    const char* getInstanceClassName() const override { return className; }
+
+    static constexpr unsigned int materialCount = 3;
+
+    // Registers the palette, materials of codes 0, 1 and 2, with the material manager, which
+    // owns them from then on.
+    BuildingInteractor();
+    ~BuildingInteractor() override = default;
+
+    bool release(IObject3D* object, const Triangle* triangle, const Vector4D* origin,
+                 const Vector4D* direction) override;
+    bool move(IObject3D* object, const Triangle* triangle, const Vector4D* origin,
+              const Vector4D* direction) override;
+    // Key actions: they act only when no object is given.
+    bool rot(IObject3D* object, const Triangle* triangle, float amount) override;
+    bool increase(IObject3D* object, const Triangle* triangle, const Vector4D* origin,
+                  const Vector4D* direction) override;
+    bool decrease(IObject3D* object, const Triangle* triangle, const Vector4D* origin,
+                  const Vector4D* direction) override;
+    // Removal mode on; the result is always false.
+    bool suppress(IObject3D* object, const Triangle* triangle, const Vector4D* origin,
+                  const Vector4D* direction) override;
+    // Removal mode off; the result is always false.
+    bool add(IObject3D* object, const Triangle* triangle, const Vector4D* origin,
+             const Vector4D* direction) override;
+    bool drag(IObject3D* object, const Triangle* triangle, const Vector4D* position) override;
+
+    // Refresh the preview after a change of block, material, orientation or mode, and after a
+    // move of the preview.
+    virtual bool updateTool() { return true; }
+    virtual bool updateToolPosition() { return true; }
+
+    // Selects catalog block 0 when the catalog has blocks.
+    void initBuildingBlock();
+    bool increaseMaterial();
+    bool decreaseMaterial();
+
+    const BuildingBlock* buildingBlock = nullptr;
+    unsigned int blockIndex = 0;
+    MaterialBase* materials[materialCount] = {nullptr, nullptr, nullptr};
+    unsigned int materialIndex = 0;
+    Matrix4D rotation = Matrix4D::getI4();
+    Matrix4D toolMatrix = Matrix4D::getI4();
+    bool suppressMode = false;
+
+private:
+    void selectBlock(unsigned int index);
+};
+
+}  // namespace velmur

@@ -1,0 +1,296 @@
+#include "building/ObjectBuilt.h"
+
+#include <cmath>
+#include <iostream>
+
+#include "building/BuildingBlock.h"
+#include "building/BuildingStore.h"
+#include "geometry/Triangle.h"
+#include "render/MaterialBase.h"
+#include "render/MaterialManager.h"
+#include "scene/Compound3D.h"
+#include "scene/Shape3D.h"
+
+namespace velmur {
+
+const char* ObjectBuilt::className = "ObjectBuilt";
+
+namespace {
+
+// Corners of the unit cell, named by their coordinates.
+const Vector4D P000(0, 0, 0, 1), P100(1, 0, 0, 1), P010(0, 1, 0, 1), P110(1, 1, 0, 1);
+const Vector4D P001(0, 0, 1, 1), P101(1, 0, 1, 1), P011(0, 1, 1, 1), P111(1, 1, 1, 1);
+
+// Any cell of this magnitude lies outside every grid, and it still fits an int.
+constexpr int farCell = 1 << 30;
+
+}  // namespace
+
+ObjectBuilt::ObjectBuilt(int clusterSize) {
+    voxels.setSize(gridSize);
+    voxels.clusterSize = clusterSize;
+    voxels.clusterSizeSquare = static_cast<long long>(clusterSize) * clusterSize;
+    createCubeVoxel();
+    compound = new Compound3D();
+}
+
+ObjectBuilt::~ObjectBuilt() = default;
+
+bool ObjectBuilt::setup() {
+    const Material* material = MaterialManager::getInstance()->getMaterialByCode(0);
+    return addBlockLocal(BuildingStore::getInstance()->getBuildingBlock(0), 0, 0, 0,
+                         Matrix4D::getI4(), static_cast<const MaterialBase*>(material));
+}
+
+void ObjectBuilt::createCubeVoxel() {
+    cubeVoxel.clear();
+    cubeVoxel.addQuad(P000, P010, P110, P100, 1.0f, false);
+    cubeVoxel.addQuad(P001, P101, P111, P011, 1.0f, false);
+    cubeVoxel.addQuad(P000, P100, P101, P001, 1.0f, false);
+    cubeVoxel.addQuad(P010, P011, P111, P110, 1.0f, false);
+    cubeVoxel.addQuad(P000, P001, P011, P010, 1.0f, false);
+    cubeVoxel.addQuad(P100, P110, P111, P101, 1.0f, false);
+    cubeVoxelPosition = Vector4D(0.0f, 0.0f, 0.0f, 1.0f);
+    cubeVoxelEdge = 1.0f;
+}
+
+void ObjectBuilt::getVoxelBase(const Vector4D& point, const Vector4D& normal,
+                               Vector4D& base) const {
+    const float s = voxels.scale;
+    base = point;
+    base.floorBase(s);
+    // A face on the positive side of its cell lies on the plane of the next cell's base.
+    const Vector4D offset = point - base;
+    if (std::fabs(offset.scal3D(normal)) < 1e-5f &&
+        Vector4D(1.0f, 1.0f, 1.0f, 0.0f).scal3D(normal) >= 0.0f)
+        base -= normal * s;
+    base.w = 1.0f;
+}
+
+bool ObjectBuilt::canChangeVoxel(const Triangle& triangle, const Vector4D& origin,
+                                 const Vector4D& direction, Vector4D& base, Vector4D& normal) {
+    Matrix4D inverse = Matrix4D::getI4();
+    if (compound && !compound->matrixObject->invert(inverse)) {
+        std::cout << "[ERROR] in object built, placement matrix not invertible" << std::endl;
+        return false;
+    }
+    Vector4D faceNormal = triangle.getNormal();
+    faceNormal *= inverse;
+    faceNormal = faceNormal.getMainAxis();
+    Vector4D centre = triangle.getIsoBaryCenter();
+    centre *= inverse;
+    const Vector4D a = inverse * origin;
+    const Vector4D b = inverse * direction;
+    getVoxelBase(centre, faceNormal, base);
+
+    // The probe cube moves to the picked cell; its faces give the face the ray enters.
+    const float s = voxels.scale;
+    if (cubeVoxelEdge != s) {
+        createCubeVoxel();
+        cubeVoxel.enlarge(s);
+        cubeVoxelEdge = s;
+    }
+    Matrix4D move = Matrix4D::getI4();
+    move.setPosition(base.x - cubeVoxelPosition.x, base.y - cubeVoxelPosition.y,
+                     base.z - cubeVoxelPosition.z);
+    cubeVoxel.transform(move);
+    cubeVoxelPosition = base;
+
+    Triangle hit;
+    if (!cubeVoxel.getIntersectingLine(a, b, hit)) return false;
+    normal = hit.getNormal().getMainAxis() * s;
+    return true;
+}
+
+bool ObjectBuilt::addBlock(const BuildingBlock* block, const Matrix4D& rotation,
+                           const Triangle& triangle, const Vector4D& origin,
+                           const Vector4D& direction, const MaterialBase* material) {
+    Vector4D base, normal;
+    if (!canChangeVoxel(triangle, origin, direction, base, normal)) return false;
+    base += normal;
+    int cell[3];
+    getCell(base, cell);
+    return addBlockLocal(block, cell[0], cell[1], cell[2], rotation, material);
+}
+
+bool ObjectBuilt::removeBlock(const Triangle& triangle, const Vector4D& origin,
+                              const Vector4D& direction) {
+    Vector4D base, normal;
+    if (!canChangeVoxel(triangle, origin, direction, base, normal)) return false;
+    int cell[3];
+    getCell(base, cell);
+    return removeBlockLocal(cell[0], cell[1], cell[2]);
+}
+
+bool ObjectBuilt::addBlockLocal(const BuildingBlock* block, int i, int j, int k,
+                                const Matrix4D& rotation, const MaterialBase* material) {
+    // A voxel is saved with its block and material: one without could not be saved.
+    if (!block || !material) {
+        std::cout << "[ERROR] in object built, a block needs a catalog block and a material"
+                  << std::endl;
+        return false;
+    }
+    long long clusterIndex = 0;
+    const bool inGrid = isInGrid(i, j, k);
+    // Outside the grid the lookup prints the grid's range message.
+    if (voxels.getDensity(i, j, k, clusterIndex) || !inGrid) return false;
+
+    unsigned int code = BuildingVoxel::getRotationCodeFromMatrix(rotation);
+    if (code >= BuildingVoxel::rotationCount) {
+        std::cout << "[Error] Add Voxel rotation matrix is not consistent" << std::endl;
+        code = 0;
+    }
+    BuildingVoxel* voxel = block->createVoxel();
+    voxel->rotationCode = code;
+    voxels.setDensity(voxel, i, j, k, clusterIndex);
+    voxel->material = material;
+
+    Shape* shape =
+        createPlacedShape(block, BuildingVoxel::matricesRotation[code], material, i, j, k);
+    if (shape) {
+        Shape3D* avatar = getCreateAvatar(clusterIndex);
+        if (!avatar->shape) avatar->setShape(new Shape());
+        avatar->shape->fuse(*shape);
+        delete shape;
+    }
+    return true;
+}
+
+bool ObjectBuilt::removeBlockLocal(int i, int j, int k) {
+    long long clusterIndex = 0;
+    const bool inGrid = isInGrid(i, j, k);
+    BuildingVoxel* voxel = voxels.getDensity(i, j, k, clusterIndex);
+    if (!voxel || !inGrid) return false;
+
+    const BuildingBlock* block = voxel->block;
+    const unsigned int code =
+        voxel->rotationCode < BuildingVoxel::rotationCount ? voxel->rotationCode : 0;
+    const Material* material = voxel->material;
+    voxels.setDensity(nullptr, i, j, k, clusterIndex);
+    delete voxel;
+
+    // The same triangles as when the block was placed leave the cluster's mesh.
+    Shape* shape = block ? createPlacedShape(block, BuildingVoxel::matricesRotation[code],
+                                             material, i, j, k)
+                         : nullptr;
+    Shape3D* avatar = getAvatar(clusterIndex);
+    if (shape && avatar && avatar->shape) avatar->shape->unfuse(*shape);
+    delete shape;
+    return true;
+}
+
+const BuildingVoxel* ObjectBuilt::getVoxel(int i, int j, int k) {
+    if (!isInGrid(i, j, k)) return nullptr;
+    long long clusterIndex = 0;
+    return voxels.getDensity(i, j, k, clusterIndex);
+}
+
+Matrix4D ObjectBuilt::getPlacement(const Matrix4D& rotation, int i, int j, int k) const {
+    const double s = voxels.scale;
+    Matrix4D m = Matrix4D::getI4();
+    m.setPosition(-0.5f, -0.5f, -0.5f);
+    m = rotation * m;
+    // The whole centred block is scaled, its offset from the centre included.
+    Matrix4D scaling = Matrix4D::getI4();
+    scaling.enlarge(static_cast<float>(s));
+    m = scaling * m;
+    m.translate3D(Vector4D(static_cast<float>((i + 0.5) * s), static_cast<float>((j + 0.5) * s),
+                           static_cast<float>((k + 0.5) * s), 0.0f));
+    return m;
+}
+
+Shape* ObjectBuilt::createPlacedShape(const BuildingBlock* block, const Matrix4D& rotation,
+                                      const Material* material, int i, int j, int k) const {
+    Shape* shape = block->createShape();
+    if (!shape) return nullptr;
+    if (material) shape->setMaterial(material);
+    shape->transform(getPlacement(rotation, i, j, k));
+    return shape;
+}
+
+Shape3D* ObjectBuilt::getAvatar(long long clusterIndex) {
+    if (avatarCacheValid && avatarCacheKey == clusterIndex) return avatarCache;
+    auto found = avatars.find(clusterIndex);
+    if (found == avatars.end()) return nullptr;
+    avatarCacheValid = true;
+    avatarCacheKey = clusterIndex;
+    avatarCache = found->second;
+    return avatarCache;
+}
+
+Shape3D* ObjectBuilt::getCreateAvatar(long long clusterIndex) {
+    if (Shape3D* found = getAvatar(clusterIndex)) return found;
+    if (!compound) compound = new Compound3D();
+    auto* avatar = new Shape3D();
+    avatar->setShape(new Shape());
+    avatar->setShaderProgram(shaderProgram);
+    avatars[clusterIndex] = avatar;
+
+    const long long size = voxels.size;
+    const long long slab = 4 * size * size;
+    const long long q = slab != 0 ? clusterIndex / slab : 0;
+    std::cout << "i: " << q << " i: " << q - size;
+    if (size > 0) {
+        const long long r = clusterIndex - q * slab;
+        const long long cluster[3] = {q - size, r / (2 * size) - size,
+                                      r - (r / (2 * size)) * 2 * size - size};
+        const float edge = static_cast<float>(voxels.clusterSize) * voxels.scale;
+        avatar->getMatrixObjectChange()->setPosition(static_cast<float>(cluster[0]) * edge,
+                                                     static_cast<float>(cluster[1]) * edge,
+                                                     static_cast<float>(cluster[2]) * edge);
+        avatar->changeMatrixObject();
+    }
+    compound->addJoinedComponent(avatar);
+    avatarCacheValid = true;
+    avatarCacheKey = clusterIndex;
+    avatarCache = avatar;
+    return avatar;
+}
+
+void ObjectBuilt::releaseAvatars() {
+    delete compound;
+    compound = nullptr;
+    avatars.clear();
+    avatarCacheValid = false;
+    avatarCache = nullptr;
+}
+
+bool ObjectBuilt::refreshCompound() {
+    if (!compound) return false;
+    compound->changeMatrixObject();
+    const bool made = compound->make();
+    compound->updateLimits();
+    compound->updateBoundaries();
+    return made;
+}
+
+void ObjectBuilt::refreshWithoutUpload() {
+    if (!compound) return;
+    compound->changeMatrixObject();
+    compound->updateLimits();
+    compound->updateBoundaries();
+}
+
+bool ObjectBuilt::isInGrid(long long i, long long j, long long k) const {
+    const long long cells[3] = {i, j, k};
+    for (long long cell : cells) {
+        long long cluster = 0, local = 0;
+        if (voxels.clusterSize < 1) return false;
+        VoxelBuffer::spreadCluster(cell, cluster, local, voxels.clusterSize);
+        if (cluster < -voxels.size || cluster >= voxels.size) return false;
+    }
+    return true;
+}
+
+void ObjectBuilt::getCell(const Vector4D& base, int cell[3]) const {
+    const float corner[3] = {base.x, base.y, base.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        // Rounded, not truncated: a base corner is a multiple of the cell size up to rounding.
+        const float v = corner[axis] / voxels.scale;
+        cell[axis] = std::isfinite(v) && std::fabs(v) < farCell
+                         ? static_cast<int>(std::lround(v))
+                         : farCell;
+    }
+}
+
+}  // namespace velmur

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <istream>
+#include <map>
+#include <ostream>
+
+#include "building/BuildingVoxel.h"
+#include "building/VoxelBufferSparseObject.h"
+#include "core/ISerializable.h"
+#include "geometry/Shape.h"
+#include "math/Matrix4D.h"
+#include "math/Vector4D.h"
+
+namespace velmur {
+
+class BuildingBlock;
+class Compound3D;
+class MaterialBase;
+class ShaderProgramBase;
+class Shape3D;
+class Triangle;
+
+// The building the user edits: a sparse grid of voxels and its drawable form, one compound whose
+// components (the avatars) hold the fused block meshes of one cluster each. An edit fuses or
+// unfuses one block's triangles in one avatar; no mesh is rebuilt from scratch. The object owns
+// its grid and voxels; the compound and its avatars belong to whoever holds the compound (the
+// world), or are destroyed by releaseAvatars.
+class ObjectBuilt : public ISerializable {
+public:
+    static const char* className;
+    static const char* getClassName() { return className; }
+    const char* getInstanceClassName() const override { return className; }
+
+    // Half the number of clusters per axis of the grid.
+    static constexpr int gridSize = 128;
+
+    using Grid = VoxelBufferSparseObject<BuildingVoxel>;
+
+    explicit ObjectBuilt(int clusterSize);
+    ObjectBuilt(const ObjectBuilt&) = delete;
+    ObjectBuilt& operator=(const ObjectBuilt&) = delete;
+    // Destroys the grid and its voxels, not the compound.
+    ~ObjectBuilt() override;
+
+    // The first block: a cube at cell (0, 0, 0) in the material of code 0.
+    bool setup();
+    void createCubeVoxel();
+
+    // The base corner of the cell owning a surface point with the given axis normal.
+    void getVoxelBase(const Vector4D& point, const Vector4D& normal, Vector4D& base) const;
+    // Turns a picked triangle (world frame) and the picking ray into the base corner of the picked
+    // cell and the outward normal, of length one cell, of the cell face the ray enters.
+    [[nodiscard]] bool canChangeVoxel(const Triangle& triangle, const Vector4D& origin,
+                                      const Vector4D& direction, Vector4D& base, Vector4D& normal);
+
+    // Adds a block in the cell across the picked face.
+    bool addBlock(const BuildingBlock* block, const Matrix4D& rotation, const Triangle& triangle,
+                  const Vector4D& origin, const Vector4D& direction, const MaterialBase* material);
+    // Removes the block of the picked cell.
+    bool removeBlock(const Triangle& triangle, const Vector4D& origin, const Vector4D& direction);
+    // False when the cell is taken or outside the grid, or without block or material.
+    bool addBlockLocal(const BuildingBlock* block, int i, int j, int k, const Matrix4D& rotation,
+                       const MaterialBase* material);
+    // False when the cell is empty or outside the grid.
+    bool removeBlockLocal(int i, int j, int k);
+    // The voxel of a cell, or null (also outside the grid, without message).
+    const BuildingVoxel* getVoxel(int i, int j, int k);
+
+    Shape3D* getAvatar(long long clusterIndex);
+    Shape3D* getCreateAvatar(long long clusterIndex);
+    // Destroys the compound and with it every avatar.
+    void releaseAvatars();
+    // changeMatrixObject, make, updateLimits, updateBoundaries of the compound.
+    bool refreshCompound();
+
+    [[nodiscard]] bool saveShapes(std::ostream& os) const;
+    // Replaces the avatars by those of the stream; on failure the avatars are left as they were.
+    [[nodiscard]] bool loadShapes(std::istream& is);
+    // Class line, avatars, grid; false when any part could not be written.
+    [[nodiscard]] bool save(std::ostream& os) const override;
+    // Reads avatars and grid (the class line is the caller's) and swaps them in only when the
+    // whole record is sound: a failed load leaves the building as it was.
+    [[nodiscard]] bool load(std::istream& is) override;
+    // load without the GL upload of the avatars (make), for use without a GL context.
+    [[nodiscard]] bool loadData(std::istream& is);
+
+    // Matrix placing a block's unit shape in cell (i, j, k) with the given rotation.
+    Matrix4D getPlacement(const Matrix4D& rotation, int i, int j, int k) const;
+    float getScale() const { return voxels.scale; }
+
+    ShaderProgramBase* shaderProgram = nullptr;
+    Compound3D* compound = nullptr;
+    std::map<long long, Shape3D*> avatars;
+    Grid voxels;
+    bool avatarCacheValid = false;
+    long long avatarCacheKey = 0;
+    Shape3D* avatarCache = nullptr;
+    Shape cubeVoxel;
+    Vector4D cubeVoxelPosition{0.0f, 0.0f, 0.0f, 1.0f};
+    // Edge length of the probe cube, kept equal to the cell size.
+    float cubeVoxelEdge = 1.0f;
+
+private:
+    // Reads the avatar section into meshes (owned by the caller); on failure meshes is empty.
+    bool readShapes(std::istream& is, std::map<long long, Shape3D*>& meshes) const;
+    // Replaces the avatars by meshes (taken over) and refreshes the compound, without upload.
+    void installShapes(std::map<long long, Shape3D*>& meshes);
+    bool isInGrid(long long i, long long j, long long k) const;
+    // The cell of a base corner; a corner beyond any int cell maps to a cell outside the grid.
+    void getCell(const Vector4D& base, int cell[3]) const;
+    // The block shape as placed in a cell, owned by the caller; null without a shape.
+    Shape* createPlacedShape(const BuildingBlock* block, const Matrix4D& rotation,
+                             const Material* material, int i, int j, int k) const;
+    void refreshWithoutUpload();
+};
+
+}  // namespace velmur

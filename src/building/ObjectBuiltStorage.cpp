@@ -1,0 +1,175 @@
+// Text form of the building: the avatars' meshes, then the voxel grid.
+#include <iostream>
+#include <string>
+#include <utility>
+
+#include "building/ObjectBuilt.h"
+#include "scene/Compound3D.h"
+#include "scene/Shape3D.h"
+
+namespace velmur {
+
+namespace {
+
+bool streamFailed(const std::ios& stream) { return stream.fail() || stream.bad(); }
+
+void deleteMeshes(std::map<long long, Shape3D*>& meshes) {
+    for (auto& entry : meshes) delete entry.second;
+    meshes.clear();
+}
+
+// Exchanges the whole content of two grids; both lookup caches are emptied.
+void swapGrids(ObjectBuilt::Grid& a, ObjectBuilt::Grid& b) {
+    std::swap(a.denseBuffers, b.denseBuffers);
+    const int sizeA = a.size;
+    a.setSize(b.size);
+    b.setSize(sizeA);
+    std::swap(a.scale, b.scale);
+    std::swap(a.lod, b.lod);
+    std::swap(a.empty, b.empty);
+    std::swap(a.start, b.start);
+    std::swap(a.clusterSize, b.clusterSize);
+    std::swap(a.clusterSizeSquare, b.clusterSizeSquare);
+    for (ObjectBuilt::Grid* grid : {&a, &b}) {
+        grid->lastClusterIndex = -1;
+        grid->lastDenseBuffer = nullptr;
+    }
+}
+
+// Every voxel must be savable again: a voxel without block or material could not be written.
+bool hasCompleteVoxels(const ObjectBuilt::Grid& grid) {
+    for (const auto& entry : grid.denseBuffers) {
+        for (const BuildingVoxel* voxel : entry.second->data) {
+            if (voxel && (!voxel->block || !voxel->material)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ObjectBuilt::saveShapes(std::ostream& os) const {
+    os << static_cast<unsigned long long>(avatars.size()) << std::endl;
+    for (const auto& [key, avatar] : avatars) {
+        os << key << std::endl;
+        if (!avatar->save(os)) return false;
+    }
+    return !streamFailed(os);
+}
+
+bool ObjectBuilt::save(std::ostream& os) const {
+    return ISerializable::save(os) && saveShapes(os) && voxels.save(os);
+}
+
+bool ObjectBuilt::readShapes(std::istream& is, std::map<long long, Shape3D*>& meshes) const {
+    auto fail = [&meshes]() {
+        deleteMeshes(meshes);
+        return false;
+    };
+    unsigned long long count = 0;
+    if (streamFailed(is >> count)) {
+        std::cout << "[ERROR] Loading ObjectBuilt - for stream count of shapes" << std::endl;
+        return fail();
+    }
+    for (unsigned long long n = 0; n < count; ++n) {
+        long long key = 0;
+        if (streamFailed(is >> key)) {
+            std::cout << "[ERROR] Loading ObjectBuilt - for stream key of shape: " << n
+                      << std::endl;
+            return fail();
+        }
+        std::string word;
+        if (streamFailed(is >> word)) {
+            std::cout << "[ERROR] Loading ObjectBuilt - for stream class name of shape: " << n
+                      << std::endl;
+            return fail();
+        }
+        if (word != Shape3D::getClassName()) {
+            std::cout << "[ERROR] loading shape3D in ObjectBuilt is not consistent for class: "
+                      << word << std::endl;
+            return fail();
+        }
+        auto* avatar = new Shape3D();
+        avatar->setShape(new Shape());
+        if (!avatar->load(is)) {
+            delete avatar;
+            std::cout << "[ERROR] Loading ObjectBuilt - for shape3D: " << n << std::endl;
+            return fail();
+        }
+        if (streamFailed(is)) {
+            delete avatar;
+            std::cout << "[ERROR] Loading ObjectBuilt - for stream after actual shape loading: "
+                      << n << std::endl;
+            return fail();
+        }
+        // A repeated key keeps the later avatar.
+        auto [entry, inserted] = meshes.emplace(key, avatar);
+        if (!inserted) {
+            delete entry->second;
+            entry->second = avatar;
+        }
+    }
+    return true;
+}
+
+void ObjectBuilt::installShapes(std::map<long long, Shape3D*>& meshes) {
+    if (!compound) compound = new Compound3D();
+    compound->clean();
+    avatars.clear();
+    for (auto& [key, avatar] : meshes) {
+        avatar->setShaderProgram(shaderProgram);
+        avatars[key] = avatar;
+        compound->addJoinedComponent(avatar);
+    }
+    meshes.clear();
+    avatarCacheValid = false;
+    avatarCache = nullptr;
+    refreshWithoutUpload();
+}
+
+bool ObjectBuilt::loadShapes(std::istream& is) {
+    std::map<long long, Shape3D*> meshes;
+    if (!readShapes(is, meshes)) return false;
+    installShapes(meshes);
+    refreshCompound();
+    return true;
+}
+
+bool ObjectBuilt::load(std::istream& is) {
+    if (!loadData(is)) return false;
+    refreshCompound();
+    return true;
+}
+
+bool ObjectBuilt::loadData(std::istream& is) {
+    // Everything is read aside first: the building changes only once the whole record is sound.
+    std::map<long long, Shape3D*> meshes;
+    if (!readShapes(is, meshes)) {
+        std::cout << "[ERROR] in object built, shapes loading failed" << std::endl;
+        return false;
+    }
+    std::string word;
+    is >> word;
+    if (word != VoxelBuffer::getClassName()) {
+        std::cout << "[ERROR] in object built, class for voxel buffer is not consistent"
+                  << std::endl;
+        deleteMeshes(meshes);
+        return false;
+    }
+    Grid grid;
+    if (!grid.load(is)) {
+        std::cout << "[ERROR] in object built, voxel structure loading failed" << std::endl;
+        deleteMeshes(meshes);
+        return false;
+    }
+    if (!hasCompleteVoxels(grid)) {
+        std::cout << "[ERROR] in object built, a voxel has an unknown material" << std::endl;
+        deleteMeshes(meshes);
+        return false;
+    }
+    installShapes(meshes);
+    swapGrids(voxels, grid);
+    return true;
+}
+
+}  // namespace velmur

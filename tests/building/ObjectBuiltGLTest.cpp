@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "BuiltTestSupport.h"
+#include "render/GLBaseStructure.h"
+#include "render/MaterialManager.h"
+#include "render/ShaderProgramBase.h"
+#include "render/ShaderProgramManager.h"
+#include "support/CoutCapture.h"
+#include "support/GLFixture.h"
+
+using namespace velmur;
+using namespace velmur::test;
+
+namespace {
+
+// A building drawn with the shipped "Multi" program, seen head on from +z: each unit of x and y
+// covers 8 pixels, cell (0, 0, 0) covers pixels 32 … 39 on both axes.
+class ObjectBuiltGLTest : public GLFixture {
+protected:
+    void SetUp() override {
+        GLFixture::SetUp();
+        BuildingVoxel::init();
+        for (unsigned int code = 0; code < 3; ++code) {
+            auto* m = new MaterialBase("material" + std::to_string(code));
+            m->setCode(code);
+            ASSERT_TRUE(MaterialManager::getInstance()->addMaterial(m->getName(), m));
+        }
+        const char* root = std::getenv("VELMUR_SOURCE_DIR");
+        ShaderProgramManager::getInstance()->setPath(std::string(root ? root : ".") +
+                                                     "/data/Shaders/");
+        {
+            CoutCapture quiet;
+            program = static_cast<ShaderProgramBase*>(
+                ShaderProgramManager::getInstance()->getProgram("Multi"));
+        }
+        ASSERT_NE(program, nullptr);
+        building = new ObjectBuilt(16);
+        building->shaderProgram = program;
+        CoutCapture quiet;
+        ASSERT_TRUE(building->setup());
+        ASSERT_TRUE(building->refreshCompound());
+    }
+    void TearDown() override {
+        if (building) building->releaseAvatars();
+        delete building;
+        BuildingStore::endService();
+        MaterialManager::endService();
+        GLFixture::TearDown();
+    }
+
+    static const MaterialBase* palette(unsigned int code) {
+        return static_cast<const MaterialBase*>(
+            MaterialManager::getInstance()->getMaterialByCode(code));
+    }
+    static const BuildingBlock* cube() {
+        return BuildingStore::getInstance()->getBuildingBlock(0);
+    }
+
+    int indexCount(const Cell& c) {
+        Shape3D* avatar = building->getAvatar(clusterOf(c));
+        return avatar ? avatar->structure->getIndexCount() : -1;
+    }
+
+    // Draws the building and returns the pixel at the centre of cell (i, j) of the z = 0 layer.
+    void render() {
+        ShaderProgramManager::getInstance()->useProgram(program);
+        projection.setI4();
+        projection.m[0] = 0.25f;
+        projection.m[5] = 0.25f;
+        projection.m[10] = 0.1f;
+        view.setI4();
+        view.m[14] = -3.0f;
+        program->setMatrixProjection(&projection);
+        program->setMatrixView(&view);
+        program->setLight(&light);
+        program->setCamera(&camera);
+        program->setPhong(&phong);
+        program->setFogColor(&fog);
+        program->setFogStart(700.0f);
+        program->setFogEnd(1000.0f);
+        {
+            CoutCapture quiet;
+            program->setColors(colours, 6);
+        }
+        clear(0, 0, 0, 0);
+        building->compound->draw();
+    }
+    Pixel cellPixel(int i, int j) const { return pixel(36 + 8 * i, 36 + 8 * j); }
+
+    ShaderProgramBase* program = nullptr;
+    ObjectBuilt* building = nullptr;
+    const Matrix4D identity = Matrix4D::getI4();
+    Matrix4D projection, view;
+    Vector4D light{0.0f, 0.0f, -1.0f, 0.0f};
+    Vector4D camera{0.0f, 0.0f, 3.0f, 1.0f};
+    Vector4D phong{0.2f, 0.8f, 0.8f, 2.0f};
+    Vector4D fog{0.0f, 0.0f, 0.0f, 1.0f};
+    Vector4D colours[6] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1},
+                           {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
+};
+
+bool isBackground(const Pixel& p) { return p.r == 0 && p.g == 0 && p.b == 0; }
+// The dominant channel of a lit pixel: 0 red, 1 green, 2 blue.
+int hue(const Pixel& p) {
+    if (p.r > p.g && p.r > p.b) return 0;
+    return p.g > p.b ? 1 : 2;
+}
+
+TEST_F(ObjectBuiltGLTest, EveryEditIsUploadedWithTheNextRefresh) {
+    EXPECT_EQ(indexCount({0, 0, 0}), 36);
+    struct Step {
+        const char* name;
+        bool add;
+        Cell cell;
+        unsigned int material;
+        int originIndices, westIndices;  // of the avatars of clusters (0,0,0) and (-1,0,0)
+    } steps[] = {
+        {"add beside", true, {1, 0, 0}, 1, 60, -1},
+        {"add in another cluster", true, {-1, 0, 0}, 2, 60, 36},
+        {"remove beside", false, {1, 0, 0}, 0, 36, 36},
+        {"empty the other cluster", false, {-1, 0, 0}, 0, 36, 0},
+    };
+    for (const Step& s : steps) {
+        CoutCapture quiet;
+        ASSERT_TRUE(s.add ? building->addBlockLocal(cube(), s.cell.i, s.cell.j, s.cell.k, identity,
+                                                    palette(s.material))
+                          : building->removeBlockLocal(s.cell.i, s.cell.j, s.cell.k))
+            << "case " << s.name;
+        // An avatar left without triangles uploads as empty and does not stop the others.
+        EXPECT_TRUE(building->refreshCompound()) << "case " << s.name;
+        EXPECT_EQ(indexCount({0, 0, 0}), s.originIndices) << "case " << s.name;
+        EXPECT_EQ(indexCount({-1, 0, 0}), s.westIndices) << "case " << s.name;
+    }
+}
+
+TEST_F(ObjectBuiltGLTest, BlocksAreDrawnInTheirCellsWithTheirMaterial) {
+    struct Step {
+        const char* name;
+        bool add;
+        Cell cell;
+        unsigned int material;
+    } steps[] = {
+        {"green beside", true, {1, 0, 0}, 1},
+        {"blue in the cluster below x = 0", true, {-1, 0, 0}, 2},
+        {"blue in the cluster below y = 0", true, {0, -2, 0}, 2},
+        {"green removed", false, {1, 0, 0}, 0},
+    };
+    render();
+    ASSERT_FALSE(isBackground(cellPixel(0, 0)));
+    EXPECT_EQ(hue(cellPixel(0, 0)), 0);
+    EXPECT_TRUE(isBackground(cellPixel(1, 0)));
+    for (const Step& s : steps) {
+        {
+            CoutCapture quiet;
+            ASSERT_TRUE(s.add ? building->addBlockLocal(cube(), s.cell.i, s.cell.j, s.cell.k,
+                                                        identity, palette(s.material))
+                              : building->removeBlockLocal(s.cell.i, s.cell.j, s.cell.k))
+                << "case " << s.name;
+        }
+        ASSERT_TRUE(building->refreshCompound()) << "case " << s.name;
+        render();
+        const Pixel p = cellPixel(s.cell.i, s.cell.j);
+        if (s.add) {
+            ASSERT_FALSE(isBackground(p)) << "case " << s.name << ": " << p;
+            EXPECT_EQ(hue(p), static_cast<int>(s.material)) << "case " << s.name << ": " << p;
+        } else {
+            EXPECT_TRUE(isBackground(p)) << "case " << s.name << ": " << p;
+        }
+        EXPECT_EQ(hue(cellPixel(0, 0)), 0) << "case " << s.name;
+    }
+}
+
+TEST_F(ObjectBuiltGLTest, ALoadedBuildingIsUploadedAndDrawn) {
+    ObjectBuilt other(16);
+    other.shaderProgram = program;
+    {
+        CoutCapture quiet;
+        ASSERT_TRUE(other.addBlockLocal(cube(), 2, 1, 0, identity, palette(2)));
+        ASSERT_TRUE(other.addBlockLocal(cube(), -3, -1, 0, identity, palette(1)));
+    }
+    std::ostringstream out;
+    ASSERT_TRUE(other.save(out));
+    other.releaseAvatars();
+
+    std::istringstream in(out.str());
+    std::string word;
+    in >> word;
+    ASSERT_TRUE(building->load(in));
+    EXPECT_EQ(indexCount({2, 1, 0}), 36);
+    EXPECT_EQ(indexCount({-3, -1, 0}), 36);
+    render();
+    EXPECT_TRUE(isBackground(cellPixel(0, 0)));
+    EXPECT_EQ(hue(cellPixel(2, 1)), 2);
+    EXPECT_EQ(hue(cellPixel(-3, -1)), 1);
+}
+
+}  // namespace
