@@ -52,8 +52,8 @@ std::vector<Cell> layoutCells(int blocks, bool checkerboard) {
 }
 
 struct Edit {
-    Cell cell;          // the cell that is added and removed
-    Triangle addFace;   // a face of the block beside it, on the shared plane
+    Cell cell;         // the cell that is added and removed
+    Triangle addFace;  // a face of the block beside it, on the shared plane
     Vector4D addFrom, addToward;
     Triangle removeFace;  // the same plane, seen as a face of the edited block
     Vector4D removeFrom, removeToward;
@@ -62,8 +62,7 @@ struct Edit {
 // A building of the layout with its edit cell empty: the cell has a block on its -x side.
 class Building {
 public:
-    Building(int blocks, bool checkerboard, const velmur::MaterialBase* material)
-        : building(16) {
+    Building(int blocks, bool checkerboard, const velmur::MaterialBase* material) : building(16) {
         std::ostringstream quiet;
         std::streambuf* previous = std::cout.rdbuf(quiet.rdbuf());
         const auto* cube = BuildingStore::getInstance()->getBuildingBlock(0);
@@ -74,8 +73,7 @@ public:
         const int height = std::min(16, blocks / (checkerboard ? 128 : 256) + 1);
         Cell c = {8, height / 2, 8};
         if (checkerboard && (c[0] + c[1] + c[2]) % 2 == 0) c[2] += 1;
-        if (building.getVoxel(c[0], c[1], c[2]))
-            (void)building.removeBlockLocal(c[0], c[1], c[2]);
+        if (building.getVoxel(c[0], c[1], c[2])) (void)building.removeBlockLocal(c[0], c[1], c[2]);
         edit.cell = c;
         const float x = static_cast<float>(c[0]);
         const Vector4D low(x, c[1] + 0.2f, c[2] + 0.3f, 1.0f);

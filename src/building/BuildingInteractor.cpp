@@ -60,10 +60,10 @@ bool BuildingInteractor::release(IObject3D* object, const Triangle* triangle,
                                  const Vector4D* origin, const Vector4D* direction) {
     ObjectBuilt* building = getBuilding(*this, object);
     if (!building || !buildingBlock || !triangle || !origin || !direction) return false;
-    const bool changed =
-        suppressMode ? building->removeBlock(*triangle, *origin, *direction)
-                     : building->addBlock(buildingBlock, rotation, *triangle, *origin, *direction,
-                                          materials[materialIndex]);
+    const bool changed = suppressMode
+                             ? building->removeBlock(*triangle, *origin, *direction)
+                             : building->addBlock(buildingBlock, rotation, *triangle, *origin,
+                                                  *direction, materials[materialIndex]);
     building->refreshCompound();
     return changed;
 }

@@ -24,6 +24,10 @@ const Vector4D P001(0, 0, 1, 1), P101(1, 0, 1, 1), P011(0, 1, 1, 1), P111(1, 1, 
 // Any cell of this magnitude lies outside every grid, and it still fits an int.
 constexpr int farCell = 1 << 30;
 
+// How far behind a picked face, in cells, its owner cell is looked for: far above the rounding
+// of coordinates across the grid, far below the thinnest block (a tenth of a cell).
+constexpr float faceInset = 0.01f;
+
 }  // namespace
 
 ObjectBuilt::ObjectBuilt(int clusterSize) {
@@ -56,14 +60,12 @@ void ObjectBuilt::createCubeVoxel() {
 
 void ObjectBuilt::getVoxelBase(const Vector4D& point, const Vector4D& normal,
                                Vector4D& base) const {
+    // The cell owning a face lies just behind it. Looking a little behind the face, rather than
+    // testing whether it lies on a grid plane, stays right far from the origin, where the
+    // rounding of the picked face exceeds any fixed tolerance.
     const float s = voxels.scale;
-    base = point;
+    base = point - normal * (faceInset * s);
     base.floorBase(s);
-    // A face on the positive side of its cell lies on the plane of the next cell's base.
-    const Vector4D offset = point - base;
-    if (std::fabs(offset.scal3D(normal)) < 1e-5f &&
-        Vector4D(1.0f, 1.0f, 1.0f, 0.0f).scal3D(normal) >= 0.0f)
-        base -= normal * s;
     base.w = 1.0f;
 }
 
@@ -170,13 +172,38 @@ bool ObjectBuilt::removeBlockLocal(int i, int j, int k) {
     delete voxel;
 
     // The same triangles as when the block was placed leave the cluster's mesh.
-    Shape* shape = block ? createPlacedShape(block, BuildingVoxel::matricesRotation[code],
-                                             material, i, j, k)
-                         : nullptr;
+    Shape* shape =
+        block ? createPlacedShape(block, BuildingVoxel::matricesRotation[code], material, i, j, k)
+              : nullptr;
     Shape3D* avatar = getAvatar(clusterIndex);
-    if (shape && avatar && avatar->shape) avatar->shape->unfuse(*shape);
+    if (shape && avatar && avatar->shape) {
+        avatar->shape->unfuse(*shape);
+        restoreUncoveredFaces(*avatar->shape, *shape);
+    }
     delete shape;
     return true;
+}
+
+void ObjectBuilt::restoreUncoveredFaces(Shape& mesh, const Shape& removed) {
+    // unfuse appends the faces the block had covered, after every face that was there before;
+    // they come back as faces of the neighbours across them, in the neighbours' material.
+    const float s = voxels.scale;
+    size_t budget = removed.triangles.size();
+    for (auto it = mesh.triangles.rbegin(); it != mesh.triangles.rend() && budget > 0;
+         ++it, --budget) {
+        Triangle& face = **it;
+        if (!removed.hasTriangle(face)) break;
+        const Vector4D inside =
+            face.getIsoBaryCenter() - face.getNormal().getMainAxis() * (0.5f * s);
+        int cell[3];
+        const float corner[3] = {inside.x, inside.y, inside.z};
+        for (int axis = 0; axis < 3; ++axis) {
+            const float v = std::floor(corner[axis] / s);
+            cell[axis] = std::isfinite(v) && std::fabs(v) < farCell ? static_cast<int>(v) : farCell;
+        }
+        if (const BuildingVoxel* neighbour = getVoxel(cell[0], cell[1], cell[2]))
+            face.material = neighbour->material;
+    }
 }
 
 const BuildingVoxel* ObjectBuilt::getVoxel(int i, int j, int k) {
@@ -287,9 +314,8 @@ void ObjectBuilt::getCell(const Vector4D& base, int cell[3]) const {
     for (int axis = 0; axis < 3; ++axis) {
         // Rounded, not truncated: a base corner is a multiple of the cell size up to rounding.
         const float v = corner[axis] / voxels.scale;
-        cell[axis] = std::isfinite(v) && std::fabs(v) < farCell
-                         ? static_cast<int>(std::lround(v))
-                         : farCell;
+        cell[axis] =
+            std::isfinite(v) && std::fabs(v) < farCell ? static_cast<int>(std::lround(v)) : farCell;
     }
 }
 

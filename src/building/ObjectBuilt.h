@@ -72,6 +72,8 @@ public:
     void releaseAvatars();
     // changeMatrixObject, make, updateLimits, updateBoundaries of the compound.
     bool refreshCompound();
+    // The same without make, which needs a GL context.
+    void refreshWithoutUpload();
 
     [[nodiscard]] bool saveShapes(std::ostream& os) const;
     // Replaces the avatars by those of the stream; on failure the avatars are left as they were.
@@ -111,7 +113,8 @@ private:
     // The block shape as placed in a cell, owned by the caller; null without a shape.
     Shape* createPlacedShape(const BuildingBlock* block, const Matrix4D& rotation,
                              const Material* material, int i, int j, int k) const;
-    void refreshWithoutUpload();
+    // Gives the faces that the removal of a block uncovered the material of their own block.
+    void restoreUncoveredFaces(Shape& mesh, const Shape& removed);
 };
 
 }  // namespace velmur

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <list>
+#include <sstream>
 #include <string>
 
 #include "BuildingTestSupport.h"
@@ -32,22 +33,24 @@ inline long long clusterOf(const Cell& c) {
 
 // The mesh of one block as the building places it in a cell.
 inline Shape placedBlock(const ObjectBuilt& building, const BuildingBlock* block, const Cell& c,
-                         unsigned int rotationCode = 0) {
+                         const Material* material, unsigned int rotationCode = 0) {
     Shape shape(*block->shape);
+    shape.setMaterial(material);
     shape.transform(
         building.getPlacement(BuildingVoxel::matricesRotation[rotationCode], c.i, c.j, c.k));
     return shape;
 }
 
-// Same faces with the same orientation, as multisets.
+// Same faces with the same orientation and material, as multisets.
 inline ::testing::AssertionResult sameOrientedFaces(const Shape& actual, const Shape& expected) {
     if (actual.triangles.size() != expected.triangles.size())
-        return ::testing::AssertionFailure() << actual.triangles.size() << " triangles, expected "
-                                             << expected.triangles.size();
+        return ::testing::AssertionFailure()
+               << actual.triangles.size() << " triangles, expected " << expected.triangles.size();
     std::list<const Triangle*> unmatched(actual.triangles.begin(), actual.triangles.end());
     for (const Triangle* t : expected.triangles) {
         auto match = std::find_if(unmatched.begin(), unmatched.end(), [t](const Triangle* u) {
-            return *u == *t && u->getNormal().scal3D(t->getNormal()) > 0.0f;
+            return *u == *t && u->getNormal().scal3D(t->getNormal()) > 0.0f &&
+                   u->material == t->material;
         });
         if (match == unmatched.end())
             return ::testing::AssertionFailure()
@@ -55,6 +58,21 @@ inline ::testing::AssertionResult sameOrientedFaces(const Shape& actual, const S
         unmatched.erase(match);
     }
     return ::testing::AssertionSuccess();
+}
+
+// Equal texts; on a difference, the first differing line rather than both texts.
+inline ::testing::AssertionResult sameText(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return ::testing::AssertionSuccess();
+    std::istringstream a(actual), e(expected);
+    std::string lineA, lineE;
+    for (int n = 1;; ++n) {
+        const bool moreA = static_cast<bool>(std::getline(a, lineA));
+        const bool moreE = static_cast<bool>(std::getline(e, lineE));
+        if (!moreA || !moreE || lineA != lineE)
+            return ::testing::AssertionFailure()
+                   << "line " << n << ": \"" << (moreA ? lineA : "<end>") << "\", expected \""
+                   << (moreE ? lineE : "<end>") << "\"";
+    }
 }
 
 // Placement of the building in the application: tilted and pushed away from the eye.

@@ -11,6 +11,7 @@
 #include "math/Vector4D.h"
 #include "render/MaterialBase.h"
 #include "render/MaterialManager.h"
+#include "scene/Compound3D.h"
 #include "scene/Shape3D.h"
 #include "support/CoutCapture.h"
 
@@ -87,8 +88,10 @@ TEST_F(InteractorTest, BlockKeysCycleThroughTheCatalog) {
         bool up;
         unsigned int to;
     } cases[] = {
-        {"next", 3, true, 4}, {"last to first", 8, true, 0},
-        {"previous", 4, false, 3}, {"first to last", 0, false, 8},
+        {"next", 3, true, 4},
+        {"last to first", 8, true, 0},
+        {"previous", 4, false, 3},
+        {"first to last", 0, false, 8},
     };
     for (const Case& c : cases) {
         tool.blockIndex = c.from;

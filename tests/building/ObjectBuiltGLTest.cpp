@@ -56,9 +56,7 @@ protected:
         return static_cast<const MaterialBase*>(
             MaterialManager::getInstance()->getMaterialByCode(code));
     }
-    static const BuildingBlock* cube() {
-        return BuildingStore::getInstance()->getBuildingBlock(0);
-    }
+    static const BuildingBlock* cube() { return BuildingStore::getInstance()->getBuildingBlock(0); }
 
     int indexCount(const Cell& c) {
         Shape3D* avatar = building->getAvatar(clusterOf(c));

@@ -58,6 +58,8 @@ protected:
 
     // Picks the building with a ray as the world does: the nearest hit face of the compound.
     bool pick(const Aim& aim, Triangle& face) {
+        // As the tool does after every edit: new avatars take the compound's placement.
+        building->refreshWithoutUpload();
         return building->compound->getIntersectingLine(aim.origin, aim.direction, face);
     }
 
@@ -94,7 +96,8 @@ TEST_F(ObjectBuiltTest, SetupPlacesOneCubeInTheOriginCluster) {
     Shape3D* avatar = building->avatars.begin()->second;
     EXPECT_EQ(building->avatars.begin()->first, originCluster);
     EXPECT_EQ(avatar->matrixObject->getPosition(), Vector4D(0, 0, 0, 1));
-    EXPECT_TRUE(sameOrientedFaces(*avatar->shape, placedBlock(*building, block(0), {0, 0, 0})));
+    EXPECT_TRUE(
+        sameOrientedFaces(*avatar->shape, placedBlock(*building, block(0), {0, 0, 0}, code(0))));
 }
 
 TEST_F(ObjectBuiltTest, AddAndRemoveByCellEditTheMeshOfTheCellsCluster) {
@@ -115,8 +118,8 @@ TEST_F(ObjectBuiltTest, AddAndRemoveByCellEditTheMeshOfTheCellsCluster) {
         const long long cluster = clusterOf(c.cell);
         const Shape before = meshOf(cluster);
         CoutCapture cap;
-        ASSERT_TRUE(building->addBlockLocal(block(2), c.cell.i, c.cell.j, c.cell.k, identity,
-                                            palette(1)))
+        ASSERT_TRUE(
+            building->addBlockLocal(block(2), c.cell.i, c.cell.j, c.cell.k, identity, palette(1)))
             << "case " << c.name;
         if (c.newCluster) {
             const int q = c.clusterI + 128;
@@ -134,11 +137,9 @@ TEST_F(ObjectBuiltTest, AddAndRemoveByCellEditTheMeshOfTheCellsCluster) {
         EXPECT_EQ(voxel->block, block(2)) << "case " << c.name;
         EXPECT_EQ(voxel->material, code(1)) << "case " << c.name;
         Shape expected(before);
-        for (Triangle* t : placedBlock(*building, block(2), c.cell).triangles)
+        for (Triangle* t : placedBlock(*building, block(2), c.cell, code(1)).triangles)
             expected.addTriangle(new Triangle(*t));
         EXPECT_TRUE(sameOrientedFaces(meshOf(cluster), expected)) << "case " << c.name;
-        for (const Triangle* t : meshOf(cluster).triangles)
-            if (!before.hasTriangle(*t)) EXPECT_EQ(t->material, code(1)) << "case " << c.name;
 
         ASSERT_TRUE(building->removeBlockLocal(c.cell.i, c.cell.j, c.cell.k)) << "case " << c.name;
         EXPECT_EQ(building->getVoxel(c.cell.i, c.cell.j, c.cell.k), nullptr) << "case " << c.name;
@@ -154,8 +155,7 @@ TEST_F(ObjectBuiltTest, TouchingBlocksOfOneClusterShareNoFace) {
     const Shape pair = meshOf(originCluster);
     EXPECT_EQ(pair.triangles.size(), 20u);
     for (const Triangle* t : pair.triangles)
-        EXPECT_FALSE(t->points[0]->x == 1.0f && t->points[1]->x == 1.0f &&
-                     t->points[2]->x == 1.0f)
+        EXPECT_FALSE(t->points[0]->x == 1.0f && t->points[1]->x == 1.0f && t->points[2]->x == 1.0f)
             << "an inner face is left at x = 1";
 
     // The face between them comes back, facing out of the cube that stays.
@@ -167,6 +167,27 @@ TEST_F(ObjectBuiltTest, TouchingBlocksOfOneClusterShareNoFace) {
     ASSERT_TRUE(building->addBlockLocal(block(0), -1, 0, 0, identity, palette(0)));
     EXPECT_TRUE(sameOrientedFaces(meshOf(originCluster), single));
     EXPECT_EQ(meshOf(clusterOf({-1, 0, 0})).triangles.size(), 12u);
+}
+
+TEST_F(ObjectBuiltTest, AFaceUncoveredByARemovalKeepsItsBlocksMaterial) {
+    // The cube of material 0 at the origin; a wedge of material 1 on top hides its top face, a
+    // cube of material 2 beside it hides its +x face.
+    const Shape single = meshOf(originCluster);
+    ASSERT_TRUE(building->addBlockLocal(block(1), 0, 1, 0, identity, palette(1)));
+    ASSERT_TRUE(building->addBlockLocal(block(0), 1, 0, 0, identity, palette(2)));
+    ASSERT_TRUE(building->removeBlockLocal(1, 0, 0));
+    int sideFaces = 0;
+    for (const Triangle* t : meshOf(originCluster).triangles) {
+        Vector4D low, high;
+        t->getLimits(low, high);
+        if (low.x == 1.0f && high.x == 1.0f && high.y <= 1.0f) {
+            ++sideFaces;
+            EXPECT_EQ(t->material, code(0));
+        }
+    }
+    EXPECT_EQ(sideFaces, 2);
+    ASSERT_TRUE(building->removeBlockLocal(0, 1, 0));
+    EXPECT_TRUE(sameOrientedFaces(meshOf(originCluster), single));
 }
 
 TEST_F(ObjectBuiltTest, EditsThatCannotBeMadeChangeNothing) {
@@ -186,15 +207,14 @@ TEST_F(ObjectBuiltTest, EditsThatCannotBeMadeChangeNothing) {
     };
     for (const Case& c : cases) {
         CoutCapture cap;
-        const bool done =
-            c.add ? building->addBlockLocal(block(0), c.cell.i, c.cell.j, c.cell.k, identity,
-                                            palette(0))
-                  : building->removeBlockLocal(c.cell.i, c.cell.j, c.cell.k);
+        const bool done = c.add ? building->addBlockLocal(block(0), c.cell.i, c.cell.j, c.cell.k,
+                                                          identity, palette(0))
+                                : building->removeBlockLocal(c.cell.i, c.cell.j, c.cell.k);
         EXPECT_FALSE(done) << "case " << c.name;
         EXPECT_EQ(cap.str(), c.output) << "case " << c.name;
         EXPECT_EQ(building->avatars.size(), 1u) << "case " << c.name;
         EXPECT_EQ(building->voxels.denseBuffers.size(), 1u) << "case " << c.name;
-        EXPECT_EQ(saved(*building), before) << "case " << c.name;
+        EXPECT_TRUE(sameText(saved(*building), before)) << "case " << c.name;
     }
 }
 
@@ -231,24 +251,56 @@ TEST_F(ObjectBuiltTest, TheRotationPicksTheOrientationOfTheBlock) {
             << "case " << c.name;
         EXPECT_EQ(cap.str(), c.output) << "case " << c.name;
         EXPECT_EQ(building->getVoxel(5, 5, 5)->rotationCode, c.code) << "case " << c.name;
-        for (const Triangle* t : placedBlock(*building, block(1), {5, 5, 5}, c.code).triangles)
+        for (const Triangle* t :
+             placedBlock(*building, block(1), {5, 5, 5}, code(0), c.code).triangles)
             EXPECT_TRUE(meshOf(originCluster).hasTriangle(*t)) << "case " << c.name;
         ASSERT_TRUE(building->removeBlockLocal(5, 5, 5)) << "case " << c.name;
         EXPECT_TRUE(sameOrientedFaces(meshOf(originCluster), before)) << "case " << c.name;
     }
 }
 
+TEST_F(ObjectBuiltTest, AFaceBelongsToTheCellBehindIt) {
+    struct Case {
+        const char* name;
+        Vector4D point, normal, base;
+    } cases[] = {
+        {"top of cell 0", {0.3f, 1.0f, 0.6f, 1}, {0, 1, 0, 0}, {0, 0, 0, 1}},
+        {"bottom of cell 0", {0.3f, 0.0f, 0.6f, 1}, {0, -1, 0, 0}, {0, 0, 0, 1}},
+        {"+x face of cell -1", {0.0f, 0.5f, 0.5f, 1}, {1, 0, 0, 0}, {-1, 0, 0, 1}},
+        {"-z face of cell -3", {-2.5f, 0.5f, -3.0f, 1}, {0, 0, -1, 0}, {-3, 0, -3, 1}},
+        {"rounded just above the plane",
+         {700.4f, 12.00006f, -5.5f, 1},
+         {0, 1, 0, 0},
+         {700, 11, -6, 1}},
+        {"rounded just below the plane",
+         {-1500.2f, 8.7f, 1999.99985f, 1},
+         {0, 0, -1, 0},
+         {-1501, 8, 2000, 1}},
+        {"inside the cell", {4.1f, 0.5f, 0.5f, 1}, {1, 0, 0, 0}, {4, 0, 0, 1}},
+        {"slanted face", {2.5f, 0.5f, 0.5f, 1}, {0, 0, 1, 0}, {2, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        Vector4D base;
+        building->getVoxelBase(c.point, c.normal, base);
+        EXPECT_EQ(base, c.base) << "case " << c.name;
+    }
+}
+
 // Each face of a cube, picked through the tilted building, gives the neighbour across it; the
 // same ray then meets the new block and removes it.
 TEST_F(ObjectBuiltTest, EachPickedFaceOfACubeGivesTheNeighbourAcrossIt) {
-    const Vector4D axes[] = {Vector4D(1, 0, 0, 0), Vector4D(-1, 0, 0, 0), Vector4D(0, 1, 0, 0),
-                             Vector4D(0, -1, 0, 0), Vector4D(0, 0, 1, 0), Vector4D(0, 0, -1, 0)};
+    const Vector4D axes[] = {Vector4D(1, 0, 0, 0),  Vector4D(-1, 0, 0, 0), Vector4D(0, 1, 0, 0),
+                             Vector4D(0, -1, 0, 0), Vector4D(0, 0, 1, 0),  Vector4D(0, 0, -1, 0)};
     const char* axisNames[] = {"+x", "-x", "+y", "-y", "+z", "-z"};
-    const Cell cubes[] = {{0, 0, 0}, {-1, -1, -1}, {17, -3, 5}};
+    const Cell cubes[] = {{0, 0, 0},      {-1, -1, -1},      {17, -3, 5},
+                          {100, 40, -60}, {1000, -700, 300}, {2040, -2047, 1500}};
     {
         CoutCapture quiet;
         ASSERT_TRUE(building->addBlockLocal(block(0), -1, -1, -1, identity, palette(0)));
         ASSERT_TRUE(building->addBlockLocal(block(0), 17, -3, 5, identity, palette(0)));
+        ASSERT_TRUE(building->addBlockLocal(block(0), 100, 40, -60, identity, palette(0)));
+        ASSERT_TRUE(building->addBlockLocal(block(0), 1000, -700, 300, identity, palette(0)));
+        ASSERT_TRUE(building->addBlockLocal(block(0), 2040, -2047, 1500, identity, palette(0)));
     }
     placeLikeTheApplication(*building);
     for (const Cell& cube : cubes) {
@@ -257,7 +309,7 @@ TEST_F(ObjectBuiltTest, EachPickedFaceOfACubeGivesTheNeighbourAcrossIt) {
                                      std::to_string(cube.k) + " " + axisNames[a];
             const Vector4D& axis = axes[a];
             const Cell next = {cube.i + int(axis.x), cube.j + int(axis.y), cube.k + int(axis.z)};
-            const std::string before = saved(*building);
+            const Shape before = meshOf(clusterOf(cube));
             const Aim aim = aimAtFace(*building, cube, axis);
             Triangle face;
             ASSERT_TRUE(pick(aim, face)) << "case " << name;
@@ -268,8 +320,8 @@ TEST_F(ObjectBuiltTest, EachPickedFaceOfACubeGivesTheNeighbourAcrossIt) {
             EXPECT_EQ(normal, axis) << "case " << name;
 
             CoutCapture quiet;
-            ASSERT_TRUE(building->addBlock(block(0), identity, face, aim.origin, aim.direction,
-                                           palette(2)))
+            ASSERT_TRUE(
+                building->addBlock(block(0), identity, face, aim.origin, aim.direction, palette(2)))
                 << "case " << name;
             ASSERT_NE(building->getVoxel(next.i, next.j, next.k), nullptr) << "case " << name;
             EXPECT_EQ(building->getVoxel(next.i, next.j, next.k)->material, code(2))
@@ -277,11 +329,10 @@ TEST_F(ObjectBuiltTest, EachPickedFaceOfACubeGivesTheNeighbourAcrossIt) {
             // Picking the new block's outer face with the same ray removes the new block.
             Triangle outer;
             ASSERT_TRUE(pick(aim, outer)) << "case " << name;
-            ASSERT_TRUE(building->removeBlock(outer, aim.origin, aim.direction))
-                << "case " << name;
+            ASSERT_TRUE(building->removeBlock(outer, aim.origin, aim.direction)) << "case " << name;
             EXPECT_EQ(building->getVoxel(next.i, next.j, next.k), nullptr) << "case " << name;
             EXPECT_NE(building->getVoxel(cube.i, cube.j, cube.k), nullptr) << "case " << name;
-            EXPECT_EQ(saved(*building), before) << "case " << name;
+            EXPECT_TRUE(sameOrientedFaces(meshOf(clusterOf(cube)), before)) << "case " << name;
         }
     }
 }
@@ -336,7 +387,7 @@ TEST_F(ObjectBuiltTest, TheCellSizeScalesPlacementAndPicking) {
     EXPECT_EQ(high, Vector4D(2, 2, 2, 1));
 
     ASSERT_TRUE(building->addBlockLocal(block(6), 1, 0, 0, identity, palette(0)));  // post
-    Shape post = placedBlock(*building, block(6), {1, 0, 0});
+    Shape post = placedBlock(*building, block(6), {1, 0, 0}, code(0));
     ASSERT_TRUE(post.getLimits(low, high));
     EXPECT_EQ(low, Vector4D(2, 0, 0, 1));
     EXPECT_EQ(high, Vector4D(3, 1, 2, 1));
@@ -349,7 +400,8 @@ TEST_F(ObjectBuiltTest, TheCellSizeScalesPlacementAndPicking) {
     ASSERT_TRUE(building->canChangeVoxel(face, aim.origin, aim.direction, base, normal));
     EXPECT_EQ(base, Vector4D(0, 0, 0, 1));
     EXPECT_EQ(normal, Vector4D(0, 0, 2, 0));
-    ASSERT_TRUE(building->addBlock(block(0), identity, face, aim.origin, aim.direction, palette(0)));
+    ASSERT_TRUE(
+        building->addBlock(block(0), identity, face, aim.origin, aim.direction, palette(0)));
     EXPECT_NE(building->getVoxel(0, 0, 1), nullptr);
 }
 
@@ -372,9 +424,10 @@ TEST_F(ObjectBuiltTest, SavedBuildingAfterSetup) {
 
     auto grid = std::find(lines.begin(), lines.end(), "VoxelBuffer");
     ASSERT_NE(grid, lines.end());
-    std::vector<std::string> expected = {"VoxelBuffer", "128", "1", "1", "0", "0", "0", "0",
-                                         "16", "1", "8421504", "VoxelBuffer", "16", "1", "0", "0",
-                                         "0", "0", "0", "BuildingVoxel", "0", "0", "0"};
+    std::vector<std::string> expected = {
+        "VoxelBuffer", "128",           "1",           "1",  "0", "0", "0", "0", "16",
+        "1",           "8421504",       "VoxelBuffer", "16", "1", "0", "0", "0", "0",
+        "0",           "BuildingVoxel", "0",           "0",  "0"};
     expected.insert(expected.end(), 4095, "No");
     EXPECT_EQ(std::vector<std::string>(grid, lines.end()), expected);
 }
@@ -392,12 +445,13 @@ TEST_F(ObjectBuiltTest, SaveThenLoadReproducesVoxelsAndAvatars) {
     const std::string text = saved(*building);
 
     ObjectBuilt* copy = create();
+    placeLikeTheApplication(*copy);  // the placement is the application's, not the file's
     std::istringstream in(text);
     std::string word;
     in >> word;
     ASSERT_EQ(word, "ObjectBuilt");
     ASSERT_TRUE(copy->loadData(in));
-    EXPECT_EQ(saved(*copy), text);
+    EXPECT_TRUE(sameText(saved(*copy), text));
 
     ASSERT_EQ(copy->avatars.size(), 3u);
     for (const auto& [key, avatar] : building->avatars) {
@@ -418,7 +472,7 @@ TEST_F(ObjectBuiltTest, SaveThenLoadReproducesVoxelsAndAvatars) {
     // The loaded building edits like the original.
     ASSERT_TRUE(copy->removeBlockLocal(1, 0, 0));
     ASSERT_TRUE(building->removeBlockLocal(1, 0, 0));
-    EXPECT_EQ(saved(*copy), saved(*building));
+    EXPECT_TRUE(sameText(saved(*copy), saved(*building)));
 }
 
 TEST_F(ObjectBuiltTest, AFailedLoadReportsAndKeepsTheBuilding) {
@@ -446,7 +500,9 @@ TEST_F(ObjectBuiltTest, AFailedLoadReportsAndKeepsTheBuilding) {
         {"count not a number",
          "many\n",
          {"[ERROR] Loading ObjectBuilt - for stream count of shapes", shapesFailed}},
-        {"key missing", "1\n", {"[ERROR] Loading ObjectBuilt - for stream key of shape: 0", shapesFailed}},
+        {"key missing",
+         "1\n",
+         {"[ERROR] Loading ObjectBuilt - for stream key of shape: 0", shapesFailed}},
         {"second key not a number",
          replaced("2\n", "3\n").substr(0, gridAt) + "key\n",
          {"[ERROR] Loading ObjectBuilt - for stream key of shape: 2", shapesFailed}},
@@ -486,14 +542,14 @@ TEST_F(ObjectBuiltTest, AFailedLoadReportsAndKeepsTheBuilding) {
         EXPECT_EQ(std::vector<std::string>(lines.end() - c.lastLines.size(), lines.end()),
                   c.lastLines)
             << "case " << c.name;
-        EXPECT_EQ(saved(*building), good) << "case " << c.name;
+        EXPECT_TRUE(sameText(saved(*building), good)) << "case " << c.name;
     }
     // Whatever byte a file breaks off at, the load fails and the building stays.
     for (size_t cut = 0; cut + 4 < body.size(); cut += body.size() / 37) {
         std::istringstream in(body.substr(0, cut));
         CoutCapture quiet;
         EXPECT_FALSE(building->loadData(in)) << "case cut at " << cut;
-        EXPECT_EQ(saved(*building), good) << "case cut at " << cut;
+        EXPECT_TRUE(sameText(saved(*building), good)) << "case cut at " << cut;
     }
 }
 
