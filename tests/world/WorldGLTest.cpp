@@ -158,6 +158,24 @@ TEST_F(WorldGLTest, SetupSendsEveryParameterToEveryProgram) {
     EXPECT_EQ(currentGLProgram(), second->getProgramRaw());
 }
 
+TEST_F(WorldGLTest, OneProgramCanBeInitialisedAlone) {
+    world->setPath("/data/dir/");
+    EXPECT_EQ(manager->getPath(), "/data/dir/Shaders/");
+    EXPECT_EQ(world->getPath(), "/data/dir/");
+
+    ShaderProgramBase* other = addProgram("Other");
+    ShaderProgramBase* program = addProgram("Program");
+    ASSERT_TRUE(other && program);
+    manager->useProgram(other);
+    world->setProjection(0.7f, 64, 64, 0.5f, 80.0f);
+    world->moveToWorld(-1, 0, 2);
+    world->setFogStart(3);
+    world->initializeShaderProgram(program);
+    expectParameters(program, "initialised program");
+    EXPECT_EQ(manager->getCurrentProgram(), program);
+    EXPECT_EQ(currentGLProgram(), program->getProgramRaw());
+}
+
 TEST_F(WorldGLTest, UpdatePushesWhatChangedToEveryProgram) {
     ShaderProgramBase* first = addProgram("First");
     ASSERT_TRUE(first);
@@ -278,6 +296,13 @@ TEST_F(WorldGLTest, PickedFaceIsHighlightedOnlyWithTheLaserProgram) {
     EXPECT_GT(pixel(26, 37).r, 100) << pixel(26, 37);
     EXPECT_EQ(pixel(37, 26), (Pixel{0, 0, 0, 0})) << "the other half of the face";
     EXPECT_EQ(pixel(2, 2), (Pixel{0, 0, 0, 0})) << "outside the face";
+
+    // A pick in empty space selects nothing but leaves the highlight where it was.
+    const Pixel lit = pixel(26, 37);
+    EXPECT_EQ(world->pickObject(2, 2), nullptr);
+    clear(0, 0, 0, 0);
+    world->draw();
+    EXPECT_EQ(pixel(26, 37), lit);
 }
 
 TEST_F(WorldGLTest, BeamRunsFromBelowTheEyeAlongThePickRay) {
