@@ -5,7 +5,7 @@ namespace velmur {
 const char* IInteractor::className = "IInteractor";
 
 void IInteractor::addElement(IObject3D* object, Object* element) {
-    if (object == nullptr || element == nullptr) return;
+    if (!object || !element) return;
     elements[object] = element;
 }
 
