@@ -230,14 +230,16 @@ Vector4D* Triangle::getNearestExcluded(const Vector4D* p) {
 }
 
 bool Triangle::isIntersectingLine(const Vector4D& origin, const Vector4D& direction) const {
-    bool firstSign = false;
+    // A line through an edge or a corner gives a zero product there; it hits as long as the
+    // other products do not disagree, seen from either side. (Counting zero as positive only
+    // made a line along the shared diagonal of a quad miss both of its triangles.)
+    bool anyPositive = false, anyNegative = false;
     for (int i = 0; i < 3; ++i) {
         Vector4D edge = *points[(i + 1) % 3] - *points[i];
         float s = (*points[i] - origin).pvect3D(edge).scal3D(direction);
-        if (i == 0)
-            firstSign = s >= 0;
-        else if ((s >= 0) != firstSign)
-            return false;
+        anyPositive |= s > 0;
+        anyNegative |= s < 0;
+        if (anyPositive && anyNegative) return false;
     }
     return true;
 }

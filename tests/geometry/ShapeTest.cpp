@@ -298,6 +298,15 @@ TEST(ShapePicking, NearestFrontFaceAhead) {
     EXPECT_FALSE(missed.isIntersectingBoundariesLine(origin, D(0, 0, -1)));
 }
 
+TEST(ShapePicking, FaceCentreSeenHeadOnIsPicked) {
+    // The centre of each face lies on the diagonal its two triangles share.
+    auto shape = cube();
+    const Vector4D n = D(0, 0, 1);
+    Triangle hit;
+    ASSERT_TRUE(shape->getIntersectingLine(P(0.5f, 0.5f, 5), D(0, 0, -1), hit));
+    EXPECT_TRUE(hit.getNormal() == n);
+}
+
 TEST(ShapePicking, LinkedOutTriangleReportsTheAssignmentError) {
     auto shape = cube();
     Vector4D shared[3] = {P(0, 0, 0), P(1, 0, 0), P(0, 1, 0)};

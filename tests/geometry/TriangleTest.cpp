@@ -72,8 +72,8 @@ TEST(TriangleGeometry, NearestExcludedSkipsCornersEqualToThePoint) {
     EXPECT_EQ(collapsed.getNearestExcluded(&corner), nullptr);
 }
 
-// The infinite line counts in both senses; a zero product (line through an edge or a corner)
-// is non-negative, so it hits only when the other products are non-negative too.
+// The infinite line counts in both senses; a line through an edge or a corner hits from either
+// side, so a pick along the shared diagonal of a quad finds a face.
 TEST(TriangleLineTest, BothSensesEdgesAndCorners) {
     const Triangle t(P(0, 0, 0), P(1, 0, 0), P(0, 1, 0));
     const float third = 1.0f / 3.0f;
@@ -87,9 +87,11 @@ TEST(TriangleLineTest, BothSensesEdgesAndCorners) {
         {"outside", P(2, 2, 0), D(0, 0, 1), false},
         {"slanted through inside", P(0, 0, 4), D(0.05f, 0.05f, -1), true},
         {"on edge, +z", P(0.5f, 0, 5), D(0, 0, 1), true},
-        {"on edge, -z", P(0.5f, 0, 5), D(0, 0, -1), false},
+        {"on edge, -z", P(0.5f, 0, 5), D(0, 0, -1), true},
+        {"on hypotenuse, -z", P(0.5f, 0.5f, 5), D(0, 0, -1), true},
+        {"just past hypotenuse", P(0.5001f, 0.5001f, 5), D(0, 0, -1), false},
         {"on corner, +z", P(0, 0, 5), D(0, 0, 1), true},
-        {"on corner, -z", P(0, 0, 5), D(0, 0, -1), false},
+        {"on corner, -z", P(0, 0, 5), D(0, 0, -1), true},
     };
     for (const auto& k : cases)
         EXPECT_EQ(t.isIntersectingLine(k.origin, k.direction), k.hit) << "case " << k.name;
