@@ -1,0 +1,35 @@
+#pragma once
+
+#include "building/BuildingInteractor.h"
+
+namespace velmur {
+
+class Shape3D;
+class World;
+
+// The building tool of the add-shape application: a preview object in the world shows the block
+// a release would place, or a slightly enlarged marker of the block it would remove, at the cell
+// under the cursor.
+class AddShapeInteractor : public BuildingInteractor {
+public:
+    static const char* className;
+    static const char* getClassName() { return className; }
+    const char* getInstanceClassName() const override { return className; }
+
+    AddShapeInteractor() = default;
+    // The preview belongs to the world.
+    ~AddShapeInteractor() override = default;
+
+    // Creates the preview and hands it to the world; false without the "Multi" program or world.
+    bool initCurrentAddShape();
+    bool updateTool() override;
+    bool updateToolPosition() override;
+
+    // Placement of the block's unit shape in the preview, about the centre of its cell.
+    Matrix4D getToolShapeMatrix() const;
+
+    World* world = nullptr;
+    Shape3D* tool = nullptr;
+};
+
+}  // namespace velmur
