@@ -57,7 +57,10 @@ bool AddShapeInteractor::updateTool() {
     if (!shape) return true;
     shape->setMaterial(suppressMode ? materials[0] : materials[materialIndex]);
     shape->transform(getToolShapeMatrix());
-    tool->setShape(shape);
+    if (!tool->setShape(shape)) {
+        delete shape;
+        return false;
+    }
     tool->make();
     updateToolPosition();
     return true;

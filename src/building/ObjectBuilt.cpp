@@ -43,7 +43,7 @@ ObjectBuilt::~ObjectBuilt() = default;
 bool ObjectBuilt::setup() {
     const Material* material = MaterialManager::getInstance()->getMaterialByCode(0);
     return addBlockLocal(BuildingStore::getInstance()->getBuildingBlock(0), 0, 0, 0,
-                         Matrix4D::getI4(), static_cast<const MaterialBase*>(material));
+                         Matrix4D::getI4(), dynamic_cast<const MaterialBase*>(material));
 }
 
 void ObjectBuilt::createCubeVoxel() {
@@ -55,7 +55,6 @@ void ObjectBuilt::createCubeVoxel() {
     cubeVoxel.addQuad(P000, P001, P011, P010, 1.0f, false);
     cubeVoxel.addQuad(P100, P110, P111, P101, 1.0f, false);
     cubeVoxelPosition = Vector4D(0.0f, 0.0f, 0.0f, 1.0f);
-    cubeVoxelEdge = 1.0f;
 }
 
 void ObjectBuilt::getVoxelBase(const Vector4D& point, const Vector4D& normal,
@@ -85,17 +84,14 @@ bool ObjectBuilt::canChangeVoxel(const Triangle& triangle, const Vector4D& origi
     const Vector4D b = inverse * direction;
     getVoxelBase(centre, faceNormal, base);
 
-    // The probe cube moves to the picked cell; its faces give the face the ray enters.
+    // The probe cube moves to the picked cell; its faces give the face the ray enters. It is
+    // rebuilt in place rather than shifted, so that no rounding builds up from pick to pick.
     const float s = voxels.scale;
-    if (cubeVoxelEdge != s) {
-        createCubeVoxel();
-        cubeVoxel.enlarge(s);
-        cubeVoxelEdge = s;
-    }
-    Matrix4D move = Matrix4D::getI4();
-    move.setPosition(base.x - cubeVoxelPosition.x, base.y - cubeVoxelPosition.y,
-                     base.z - cubeVoxelPosition.z);
-    cubeVoxel.transform(move);
+    createCubeVoxel();
+    Matrix4D place = Matrix4D::getI4();
+    place.enlarge(s);
+    place.setPosition(base.x, base.y, base.z);
+    cubeVoxel.transform(place);
     cubeVoxelPosition = base;
 
     Triangle hit;

@@ -97,10 +97,9 @@ public:
     bool avatarCacheValid = false;
     long long avatarCacheKey = 0;
     Shape3D* avatarCache = nullptr;
+    // The probe: a cube of the cell size standing on the cell being examined.
     Shape cubeVoxel;
     Vector4D cubeVoxelPosition{0.0f, 0.0f, 0.0f, 1.0f};
-    // Edge length of the probe cube, kept equal to the cell size.
-    float cubeVoxelEdge = 1.0f;
 
 private:
     // Reads the avatar section into meshes (owned by the caller); on failure meshes is empty.
