@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "building/IInteractor.h"
 #include "core/FactoryManager.h"
 #include "gui/GUI.h"
 #include "gui/GUIManager.h"

@@ -2,6 +2,7 @@
 
 #include "app/Application3D.h"
 #include "app/ApplicationManager3D.h"
+#include "building/IInteractor.h"
 #include "gui/GUI.h"
 #include "parser/Module.h"
 #include "render/GLHeaders.h"
