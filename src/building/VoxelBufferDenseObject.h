@@ -1,0 +1,190 @@
+#pragma once
+
+#include <algorithm>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "building/VoxelBuffer.h"
+
+namespace velmur {
+
+// A cube of size³ cells, each null or a voxel the buffer owns. Cell (i, j, k) lives at
+// i + j·size + k·size². Storage exists only once the buffer is filled or loaded.
+template <class T>
+class VoxelBufferDenseObject : public VoxelBuffer {
+public:
+    // Largest edge length whose cells a loaded record may ask for (2M cells, 16 MB).
+    static constexpr int maxLoadedCellsSize = 128;
+
+    VoxelBufferDenseObject() = default;
+    VoxelBufferDenseObject(const VoxelBufferDenseObject&) = delete;
+    VoxelBufferDenseObject& operator=(const VoxelBufferDenseObject&) = delete;
+    ~VoxelBufferDenseObject() override { releaseData(); }
+
+    void dump() const override;
+    // Replaces every cell. A failure keeps the cells read so far; the rest stay null.
+    [[nodiscard]] bool load(std::istream& is) override;
+    [[nodiscard]] bool save(std::ostream& os) const override;
+    void rasterize() const override {}
+    // Makes storage if there is none, then nulls every cell without destroying its voxel.
+    void fill() override;
+
+    // No bounds check: the caller passes coordinates in [0, size).
+    virtual T* getDensityLocal(int i, int j, int k) const;
+    virtual T* getDensityLocal(int i, int j, int k);
+    // Neither tests for storage nor destroys the voxel the cell held: that is the caller's.
+    virtual void setDensityLocal(T* voxel, int i, int j, int k);
+    virtual void setDensityLocal(T* voxel, const Vector4D& position);
+    // The cell holding a position in cell units of scale (truncated, start not subtracted).
+    virtual T* getDensityLocal(const Vector4D& position);
+    virtual T* getDensityLocal(const Vector4D& position) const;
+    // Bounds-tested: null outside the cube, for neighbours that may fall beyond it.
+    virtual T* getDensityNeighborLocal(int i, int j, int k) const;
+
+    // Destroys every voxel and the storage.
+    void releaseData();
+
+    std::vector<T*> data;
+
+private:
+    int cellIndex(int i, int j, int k) const { return i + j * size + k * sizeSquare; }
+    int positionIndex(const Vector4D& p) const {
+        return cellIndex(static_cast<int>(p.x / scale), static_cast<int>(p.y / scale),
+                         static_cast<int>(p.z / scale));
+    }
+};
+
+template <class T>
+void VoxelBufferDenseObject<T>::dump() const {
+    VoxelBuffer::dump();
+    if (empty) {
+        std::cout << "no Data" << std::endl;
+        return;
+    }
+    for (int i = 0; i < size; ++i) {
+        for (int j = 0; j < size; ++j) {
+            for (int k = 0; k < size; ++k) {
+                if (const T* voxel = data[cellIndex(i, j, k)])
+                    voxel->dump();
+                else
+                    std::cout << "0 ";
+            }
+            std::cout << std::endl;
+        }
+        std::cout << std::endl;
+    }
+}
+
+template <class T>
+bool VoxelBufferDenseObject<T>::load(std::istream& is) {
+    if (!VoxelBuffer::load(is)) return false;
+    const bool flagEmpty = empty;
+    releaseData();
+    // A record that says "not empty" with no cells still gets no storage: empty stays true.
+    if (flagEmpty || size == 0) return true;
+    if (size > maxLoadedCellsSize) {
+        std::cout << "[ERROR] VoxelBuffer loading failed, too many cells for size: " << size
+                  << std::endl;
+        return false;
+    }
+    fill();
+    std::string word;
+    for (int i = 0; i < size; ++i) {
+        for (int j = 0; j < size; ++j) {
+            for (int k = 0; k < size; ++k) {
+                if (!(is >> word)) {
+                    std::cout << "[ERROR] VoxelBuffer loading failed, stream ended at cell: " << i
+                              << " " << j << " " << k << std::endl;
+                    return false;
+                }
+                if (word == "No") continue;
+                if (word != T::getClassName()) {
+                    std::cout << "[ERROR] class for Voxel loading is not consistent! " << word
+                              << std::endl;
+                    return false;
+                }
+                T* voxel = new T();
+                // A voxel that cannot be read is not kept: it would point to nothing.
+                if (!voxel->load(is)) {
+                    delete voxel;
+                    return false;
+                }
+                data[cellIndex(i, j, k)] = voxel;
+            }
+        }
+    }
+    return true;
+}
+
+template <class T>
+bool VoxelBufferDenseObject<T>::save(std::ostream& os) const {
+    if (!VoxelBuffer::save(os)) return false;
+    if (empty) return true;
+    for (int i = 0; i < size; ++i) {
+        for (int j = 0; j < size; ++j) {
+            for (int k = 0; k < size; ++k) {
+                const T* voxel = data[cellIndex(i, j, k)];
+                if (!voxel)
+                    os << "No" << std::endl;
+                else if (!voxel->save(os))
+                    return false;
+            }
+        }
+    }
+    return !os.fail();
+}
+
+template <class T>
+void VoxelBufferDenseObject<T>::fill() {
+    if (empty && size > 0) {
+        data.assign(static_cast<size_t>(size) * size * size, nullptr);
+        empty = false;
+    }
+    std::fill(data.begin(), data.end(), nullptr);
+}
+
+template <class T>
+T* VoxelBufferDenseObject<T>::getDensityLocal(int i, int j, int k) const {
+    return empty ? nullptr : data[cellIndex(i, j, k)];
+}
+
+template <class T>
+T* VoxelBufferDenseObject<T>::getDensityLocal(int i, int j, int k) {
+    return empty ? nullptr : data[cellIndex(i, j, k)];
+}
+
+template <class T>
+void VoxelBufferDenseObject<T>::setDensityLocal(T* voxel, int i, int j, int k) {
+    data[cellIndex(i, j, k)] = voxel;
+}
+
+template <class T>
+void VoxelBufferDenseObject<T>::setDensityLocal(T* voxel, const Vector4D& position) {
+    data[positionIndex(position)] = voxel;
+}
+
+template <class T>
+T* VoxelBufferDenseObject<T>::getDensityLocal(const Vector4D& position) {
+    return empty ? nullptr : data[positionIndex(position)];
+}
+
+template <class T>
+T* VoxelBufferDenseObject<T>::getDensityLocal(const Vector4D& position) const {
+    return empty ? nullptr : data[positionIndex(position)];
+}
+
+template <class T>
+T* VoxelBufferDenseObject<T>::getDensityNeighborLocal(int i, int j, int k) const {
+    if (empty || i < 0 || j < 0 || k < 0 || i >= size || j >= size || k >= size) return nullptr;
+    return data[cellIndex(i, j, k)];
+}
+
+template <class T>
+void VoxelBufferDenseObject<T>::releaseData() {
+    for (T* voxel : data) delete voxel;
+    std::vector<T*>().swap(data);
+    empty = true;
+}
+
+}  // namespace velmur

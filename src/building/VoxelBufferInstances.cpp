@@ -1,0 +1,12 @@
+// The grids of the building hold BuildingVoxel cells; instantiating them here compiles every
+// member once, warnings included.
+#include "building/BuildingVoxel.h"
+#include "building/VoxelBufferDenseObject.h"
+#include "building/VoxelBufferSparseObject.h"
+
+namespace velmur {
+
+template class VoxelBufferDenseObject<BuildingVoxel>;
+template class VoxelBufferSparseObject<BuildingVoxel>;
+
+}  // namespace velmur

@@ -1,0 +1,141 @@
+#include "scene/Compound3D.h"
+
+#include <iostream>
+
+#include "geometry/Triangle.h"
+
+namespace velmur {
+
+const char* Compound3D::className = "Compound3D";
+
+Compound3D::Compound3D(const Compound3D& other) : IObject3D(other), baseCounter(other.baseCounter) {
+    copyComponentJoints(other);
+}
+
+Compound3D::~Compound3D() { releaseComponentJoints(); }
+
+void Compound3D::releaseComponentJoints() {
+    for (auto& [name, joint] : components) delete joint;
+    components.clear();
+}
+
+void Compound3D::clean() { releaseComponentJoints(); }
+
+void Compound3D::copyComponentJoints(const Compound3D& source) {
+    if (&source == this) return;
+    for (const auto& [name, joint] : source.components) {
+        Joint3D*& slot = components[name];
+        delete slot;
+        slot = new Joint3D(*joint);
+    }
+}
+
+void Compound3D::addJoinedComponent(IObject3D* c, const std::string& name) {
+    Joint3D*& slot = components[name];
+    if (slot != nullptr) {
+        // The replaced joint goes, with its component unless that is c itself.
+        if (slot->component == c) slot->component = nullptr;
+        delete slot;
+    }
+    slot = new Joint3D(c);
+    updateLimits();
+}
+
+void Compound3D::addJoinedComponent(IObject3D* c) {
+    addJoinedComponent(c, "<Base>" + std::to_string(baseCounter));
+    ++baseCounter;
+}
+
+void Compound3D::update() {
+    for (auto& [name, joint] : components) joint->update(getMatrixObject());
+}
+
+void Compound3D::changeMatrixObject() {
+    IObject3D::changeMatrixObject();
+    update();
+}
+
+void Compound3D::draw() {
+    if (!visible) return;
+    for (auto& [name, joint] : components) joint->draw();
+}
+
+bool Compound3D::make() {
+    for (auto& [name, joint] : components)
+        if (!joint->make()) return false;
+    return true;
+}
+
+void Compound3D::transform(const Matrix4D& m) {
+    for (auto& [name, joint] : components) joint->transform(m);
+}
+
+bool Compound3D::reduceDetail(float factor) {
+    bool reduced = true;
+    for (auto& [name, joint] : components) reduced = joint->reduceDetail(factor) && reduced;
+    return reduced;
+}
+
+void Compound3D::supplyElements(std::list<IObject3D*>& elements, int mask) {
+    for (auto& [name, joint] : components) joint->supplyElements(elements, mask);
+}
+
+void Compound3D::updateLimits() {
+    if (components.empty()) return;
+    bool first = true;
+    Vector4D low, high;
+    for (auto& [name, joint] : components) {
+        joint->updateLimits();
+        // Both corners count: a turned joint may swap them.
+        for (const Vector4D* corner : {&joint->limitMin, &joint->limitMax}) {
+            if (first) {
+                low = high = *corner;
+                first = false;
+            }
+            low.minimize(*corner);
+            high.maximize(*corner);
+        }
+    }
+    limitMin = Vector4D(low.x, low.y, low.z, 1.0f);
+    limitMax = Vector4D(high.x, high.y, high.z, 1.0f);
+    computeWorldLimits();
+}
+
+bool Compound3D::getIntersectingLine(const Vector4D& origin, const Vector4D& direction,
+                                     Triangle& out) {
+    bool hit = false;
+    float nearest = 0.0f;
+    for (auto& [name, joint] : components) {
+        if (joint->component == nullptr) continue;
+        Triangle face;
+        if (!joint->component->getIntersectingLine(origin, direction, face)) continue;
+        const float distance = origin.distance3D(face.getIsoBaryCenter());
+        if (!hit || distance < nearest) {
+            out = face;
+            nearest = distance;
+            hit = true;
+        }
+    }
+    return hit;
+}
+
+bool Compound3D::getMinPointY(Vector4D& out) const {
+    bool found = false;
+    for (const auto& [name, joint] : components) {
+        Vector4D low;
+        if (!joint->getMinPointY(low)) continue;
+        if (!found || low.y < out.y) out = low;
+        found = true;
+    }
+    return found;
+}
+
+void Compound3D::dump() const {
+    IObject3D::dump();
+    for (const auto& [name, joint] : components) {
+        std::cout << "Joint: " << name << std::endl;
+        joint->dump();
+    }
+}
+
+}  // namespace velmur

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "scene/IObject3D.h"
+#include "scene/Joint3D.h"
+
+namespace velmur {
+
+// An assembly: components held by joints that carry their placement relative to the compound.
+// Moving the compound moves every component; drawing and picking it draw and pick them.
+class Compound3D : public IObject3D {
+public:
+    static const char* className;
+    static const char* getClassName() { return className; }
+    const char* getInstanceClassName() const override { return className; }
+
+    Compound3D() = default;
+    // Deep copies of the joints and their components.
+    Compound3D(const Compound3D& other);
+    ~Compound3D() override;
+
+    void dump() const override;
+    void changeMatrixObject() override;
+    // The components' own elements: a compound contributes its parts, not itself.
+    void supplyElements(std::list<IObject3D*>& elements, int mask) override;
+    bool reduceDetail(float factor) override;
+    bool make() override;
+    void draw() override;
+    void transform(const Matrix4D& m) override;
+    // The hit face nearest to origin (by face centroid) among the components.
+    bool getIntersectingLine(const Vector4D& origin, const Vector4D& direction,
+                             Triangle& out) override;
+    void updateLimits() override;
+    bool getMinPointY(Vector4D& out) const override;
+    virtual void clean();
+
+    // Takes ownership of c, held by a new joint under name; a component already held under
+    // that name is deleted with its joint.
+    void addJoinedComponent(IObject3D* c, const std::string& name);
+    // The same under a generated name, "<Base>" and a counter.
+    void addJoinedComponent(IObject3D* c);
+    // Every component's matrix becomes the compound's × its joint's.
+    void update();
+    void releaseComponentJoints();
+    void copyComponentJoints(const Compound3D& source);
+
+    std::map<std::string, Joint3D*> components;  // owned joints, iterated in name order
+    int baseCounter = 0;
+};
+
+}  // namespace velmur

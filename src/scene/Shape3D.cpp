@@ -1,0 +1,237 @@
+#include "scene/Shape3D.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+#include "geometry/Shape.h"
+#include "geometry/TriangleTextured.h"
+#include "render/GLBaseStructure.h"
+#include "render/GPattern.h"
+#include "render/Material.h"
+
+namespace velmur {
+
+const char* Shape3D::className = "Shape3D";
+const char* Shape3D::defaultName = "DEFAULT";
+IFactory Shape3D::factory(Shape3D::className, &Shape3D::create, &Shape3D::createCopy);
+
+namespace {
+
+bool streamFailed(const std::ios& stream) { return stream.fail() || stream.bad(); }
+
+bool isTextured(const Triangle& t) {
+    return std::strcmp(t.getInstanceClassName(), TriangleTextured::getClassName()) == 0;
+}
+
+// A copy of the mesh that keeps textured faces textured.
+Shape* copyMesh(const Shape& source) {
+    auto* copy = new Shape();
+    for (const Triangle* t : source.triangles) {
+        if (auto* textured = dynamic_cast<const TriangleTextured*>(t))
+            copy->triangles.push_back(new TriangleTextured(*textured));
+        else
+            copy->triangles.push_back(new Triangle(*t));
+    }
+    return copy;
+}
+
+}  // namespace
+
+ISerializable* Shape3D::create() { return new Shape3D(); }
+
+ISerializable* Shape3D::createCopy(const ISerializable& source) {
+    auto* object = dynamic_cast<const Shape3D*>(&source);
+    return object != nullptr ? new Shape3D(*object) : nullptr;
+}
+
+Shape3D::Shape3D() : name(defaultName) {}
+
+Shape3D::Shape3D(Shape* s) : shape(s), name(defaultName) { updateLimits(); }
+
+Shape3D::Shape3D(const Object3D& o) : Object3D(o), name(defaultName) {}
+
+Shape3D::Shape3D(const Shape3D& other)
+    : Object3D(other),
+      shape(other.shape != nullptr ? copyMesh(*other.shape) : nullptr),
+      name(other.name),
+      textured(other.textured) {}
+
+Shape3D::~Shape3D() { delete shape; }
+
+bool Shape3D::setShape(Shape* s) {
+    if (s != shape) {
+        delete shape;
+        shape = nullptr;
+        updateLimits();
+        shape = s;
+    }
+    textured = false;
+    updateLimits();
+    return true;
+}
+
+// Through the virtual setShape, so a derived object drops its own view of the mesh too.
+void Shape3D::releaseShape() { setShape(nullptr); }
+
+bool Shape3D::clear() {
+    if (structure != nullptr) structure->clear();
+    setShape(nullptr);
+    return true;
+}
+
+void Shape3D::drainShapeOfMaterial(Shape* src, const Material* m) {
+    auto* drained = new Shape();
+    drained->drainShapeOfMaterial(src, m);
+    if (setShape(drained)) return;
+    // Refused: the triangles go back where they came from rather than being lost.
+    for (Triangle* t : drained->triangles) src->addTriangle(t);
+    drained->triangles.clear();
+    delete drained;
+}
+
+void Shape3D::updateLimits() {
+    if (shape != nullptr) shape->getLimits(limitMin, limitMax);
+    computeWorldLimits();
+}
+
+void Shape3D::transform(const Matrix4D& m) {
+    if (shape != nullptr) shape->transform(m);
+}
+
+bool Shape3D::getMinPointY(Vector4D& out) const {
+    return shape != nullptr && shape->getMinPointY(out);
+}
+
+void Shape3D::setVerticesCanChanged() {
+    if (structure != nullptr) structure->setVerticesCanChanged();
+}
+
+void Shape3D::setIndicesCanChanged() {
+    if (structure != nullptr) structure->setIndicesCanChanged();
+}
+
+bool Shape3D::getIntersectingLine(const Vector4D& origin, const Vector4D& direction,
+                                  Triangle& out) {
+    if (shape == nullptr) return false;
+    Matrix4D inverse;
+    if (!getMatrixObject().invert(inverse)) {
+        std::cout << "[Error] shape3D Matrix not invertible ?" << std::endl;
+        return false;
+    }
+    if (!shape->getIntersectingLine(inverse * origin, inverse * direction, out)) return false;
+    out.transform(getMatrixObject());
+    return true;
+}
+
+bool Shape3D::make() {
+    if (!Object3D::make()) return false;
+    if (shape == nullptr || structure == nullptr) return false;
+    const size_t count = 3 * shape->triangles.size();
+    auto* vertices = new GPattern[count];
+    auto* indices = new unsigned int[count];
+    textured = !shape->triangles.empty() && isTextured(*shape->triangles.front());
+    unsigned int k = 0;
+    for (const Triangle* t : shape->triangles) {
+        Vector4D normal = t->getNormal();
+        normal.normalize3D();
+        const int code = t->material != nullptr ? static_cast<int>(t->material->code) : 0;
+        // Faces without coordinates keep (0, 0) rather than reading what is not there.
+        auto* mapped = textured ? dynamic_cast<const TriangleTextured*>(t) : nullptr;
+        for (int j = 0; j < 3; ++j, ++k) {
+            vertices[k].setPoint(*t->points[j]);
+            vertices[k].setNormal(normal);
+            vertices[k].setMaterialCode(code);
+            if (mapped != nullptr && mapped->mapCoords[j] != nullptr)
+                vertices[k].setUV(mapped->mapCoords[j]->x, mapped->mapCoords[j]->y);
+            indices[k] = k;
+        }
+    }
+    return structure->make(vertices, static_cast<int>(count), indices, static_cast<int>(count));
+}
+
+bool Shape3D::triangleVertices(int i, const Triangle&, unsigned int out[3]) const {
+    for (unsigned int j = 0; j < 3; ++j) out[j] = 3 * static_cast<unsigned int>(i) + j;
+    return true;
+}
+
+bool Shape3D::reorganize(const Matrix4D& view) {
+    if (shape == nullptr || structure == nullptr) return false;
+    const size_t count = 3 * shape->triangles.size();
+    unsigned int* target = structure->getIndices();
+    // The index array must be the one make() built for this mesh.
+    if (target == nullptr || static_cast<size_t>(structure->getIndexCount()) != count) return false;
+
+    const Matrix4D toEye = view * getMatrixObject();
+    std::vector<const Triangle*> faces(shape->triangles.begin(), shape->triangles.end());
+    for (size_t i = 0; i < faces.size(); ++i) {
+        const Vector4D center = toEye * faces[i]->getIsoBaryCenter();
+        indexes.push_back({static_cast<int>(i), center.norm3D()});
+    }
+    indexes.sort(compareIndexes);  // stable: equal distances keep list order
+
+    std::vector<unsigned int> order(count);
+    size_t k = 0;
+    bool known = true;
+    for (const Index& entry : indexes) {
+        known = known && triangleVertices(entry.triangle, *faces[entry.triangle], &order[3 * k]);
+        ++k;
+    }
+    indexes.clear();
+    if (!known) return false;
+    std::copy(order.begin(), order.end(), target);
+    return structure->reorganize();
+}
+
+bool Shape3D::save(std::ostream& os) const {
+    if (!Object3D::save(os)) return false;
+    if (shape == nullptr) {
+        std::cout << "[ERROR] Shape3D without shape not saved" << std::endl;
+        return false;
+    }
+    os << name << std::endl;
+    return shape->save(os);
+}
+
+bool Shape3D::load(std::istream& is) {
+    if (!Object3D::load(is)) return false;
+    if (streamFailed(is)) {
+        std::cout << "[ERROR] loading Shape3D - stream from Object3D" << std::endl;
+        return false;
+    }
+    is >> name;
+    if (streamFailed(is)) {
+        std::cout << "[ERROR] loading Shape3D - stream for Name" << std::endl;
+        return false;
+    }
+    std::string meshClass;
+    is >> meshClass;
+    if (streamFailed(is)) {
+        std::cout << "[ERROR] loading Shape3D - stream for className" << std::endl;
+        return false;
+    }
+    if (meshClass != Shape::getClassName()) {
+        std::cout << "[ERROR] inconsistency for class in load shape inside shape3D" << std::endl;
+        return false;
+    }
+    // Read aside, so the mesh is replaced rather than extended, and kept when the text is bad.
+    auto* loaded = new Shape();
+    if (!loaded->load(is)) {
+        delete loaded;
+        std::cout << "[ERROR] load shape failed inside shape3D" << std::endl;
+        return false;
+    }
+    if (streamFailed(is)) {
+        delete loaded;
+        std::cout << "[ERROR] loading Shape3D - stream for Shape" << std::endl;
+        return false;
+    }
+    if (!setShape(loaded)) {
+        delete loaded;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace velmur

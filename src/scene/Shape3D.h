@@ -1,0 +1,79 @@
+#pragma once
+
+#include <list>
+#include <string>
+
+#include "core/IFactory.h"
+#include "scene/Object3D.h"
+
+namespace velmur {
+
+class Material;
+class Shape;
+
+// The ordinary drawable mesh: owns a Shape and turns it, in make(), into flat-shaded vertex
+// records, three per triangle. Answers picking in object space and can sort its triangles back
+// to front for blended drawing.
+class Shape3D : public Object3D {
+public:
+    // A triangle number and its distance to the eye, for reorganize().
+    struct Index {
+        int triangle;
+        float distance;
+    };
+    // Greatest distance first.
+    static bool compareIndexes(const Index& a, const Index& b) { return a.distance > b.distance; }
+
+    static const char* className;
+    static const char* getClassName() { return className; }
+    const char* getInstanceClassName() const override { return className; }
+    static const char* defaultName;
+
+    static IFactory factory;
+    static ISerializable* create();
+    static ISerializable* createCopy(const ISerializable& source);
+
+    Shape3D();
+    // Takes ownership of s.
+    explicit Shape3D(Shape* s);
+    // The drawing state of o, no shape.
+    explicit Shape3D(const Object3D& o);
+    // The drawing state, a copy of the mesh (textured faces stay textured), the name.
+    Shape3D(const Shape3D& other);
+    ~Shape3D() override;
+
+    [[nodiscard]] bool load(std::istream& is) override;
+    [[nodiscard]] bool save(std::ostream& os) const override;
+    bool make() override;
+    void transform(const Matrix4D& m) override;
+    bool getIntersectingLine(const Vector4D& origin, const Vector4D& direction,
+                             Triangle& out) override;
+    void updateLimits() override;
+    bool getMinPointY(Vector4D& out) const override;
+
+    // Installs s (owned) in place of the current mesh; false when the object refuses that kind
+    // of mesh, which then stays the caller's.
+    virtual bool setShape(Shape* s);
+    // Replaces the mesh by the triangles of src whose material is m, moved out of src.
+    virtual void drainShapeOfMaterial(Shape* src, const Material* m);
+    // Rewrites the index array so the triangles farthest from the eye come first.
+    virtual bool reorganize(const Matrix4D& view);
+    // Empties the structure and deletes the mesh.
+    virtual bool clear();
+
+    void releaseShape();
+    void setVerticesCanChanged();
+    void setIndicesCanChanged();
+
+    Shape* shape = nullptr;  // owned
+    std::string name;
+    std::list<Index> indexes;
+    bool textured = false;
+
+protected:
+    // The three vertex numbers make() gave the corners of triangle number i; false when they
+    // are not known.
+    virtual bool triangleVertices(int i, const Triangle& t, unsigned int out[3]) const;
+};
+
+}  // namespace velmur

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "BuildingTestSupport.h"
+#include "building/VoxelBufferDenseObject.h"
+#include "support/CoutCapture.h"
+
+using namespace velmur;
+using velmur::test::CountedVoxel;
+using velmur::test::CoutCapture;
+
+namespace {
+
+using Dense = VoxelBufferDenseObject<CountedVoxel>;
+
+TEST(DenseBufferTest, WithoutStorageEveryReadIsNull) {
+    Dense dense;
+    EXPECT_TRUE(dense.empty);
+    EXPECT_EQ(dense.size, 16);
+    EXPECT_EQ(dense.sizeSquare, 256);
+    EXPECT_STREQ(dense.getInstanceClassName(), "VoxelBuffer");
+    const Dense& constant = dense;
+    EXPECT_EQ(dense.getDensityLocal(1, 2, 3), nullptr);
+    EXPECT_EQ(constant.getDensityLocal(1, 2, 3), nullptr);
+    EXPECT_EQ(dense.getDensityLocal(Vector4D(1, 2, 3, 1)), nullptr);
+    EXPECT_EQ(constant.getDensityLocal(Vector4D(1, 2, 3, 1)), nullptr);
+    EXPECT_EQ(dense.getDensityNeighborLocal(1, 2, 3), nullptr);
+    CoutCapture cap;
+    dense.dump();
+    EXPECT_EQ(cap.str(), "VoxelBuffer size: 16 / lod: 0 / scale: 1\nno Data\n");
+}
+
+TEST(DenseBufferTest, CellsAreStoredIFastest) {
+    Dense dense;
+    dense.setSize(3);
+    dense.fill();
+    ASSERT_FALSE(dense.empty);
+    ASSERT_EQ(dense.data.size(), 27u);
+    CountedVoxel a(1), b(2), c(3);
+    dense.setDensityLocal(&a, 1, 0, 0);
+    dense.setDensityLocal(&b, 0, 1, 0);
+    dense.setDensityLocal(&c, 0, 0, 1);
+    EXPECT_EQ(dense.data[1], &a);
+    EXPECT_EQ(dense.data[3], &b);
+    EXPECT_EQ(dense.data[9], &c);
+    EXPECT_EQ(dense.getDensityLocal(0, 0, 1), &c);
+    // fill nulls the cells but leaves the voxels to whoever owns them now
+    dense.fill();
+    EXPECT_EQ(dense.getDensityLocal(1, 0, 0), nullptr);
+    EXPECT_EQ(CountedVoxel::alive, 3);
+}
+
+TEST(DenseBufferTest, NeighbourLookupIsBoundsTested) {
+    Dense dense;
+    dense.setSize(4);
+    dense.fill();
+    auto* edge = new CountedVoxel();
+    dense.setDensityLocal(edge, 3, 0, 3);
+    struct Case {
+        int i, j, k;
+        bool found;
+    } cases[] = {{3, 0, 3, true},  {-1, 0, 0, false}, {4, 0, 0, false},  {0, 4, 0, false},
+                 {0, 0, 4, false}, {0, -1, 0, false}, {0, 0, -1, false}, {0, 0, 0, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(dense.getDensityNeighborLocal(c.i, c.j, c.k), c.found ? edge : nullptr)
+            << "case " << c.i << " " << c.j << " " << c.k;
+}
+
+TEST(DenseBufferTest, PositionsAreTruncatedCellUnitsOfScale) {
+    Dense dense;
+    dense.setSize(4);
+    dense.scale = 0.5f;
+    dense.setStart(Vector4D(100, 100, 100, 1));  // not subtracted
+    dense.fill();
+    auto* v = new CountedVoxel();
+    dense.setDensityLocal(v, Vector4D(1.2f, 0.3f, 0.99f, 1));
+    EXPECT_EQ(dense.getDensityLocal(2, 0, 1), v);
+    const Dense& constant = dense;
+    EXPECT_EQ(constant.getDensityLocal(Vector4D(1.4f, 0.0f, 0.5f, 1)), v);
+    EXPECT_EQ(dense.getDensityLocal(Vector4D(1.0f, -0.4f, 0.6f, 0)), v) << "truncation toward 0";
+    EXPECT_EQ(dense.getDensityLocal(Vector4D(0.9f, 0.3f, 0.6f, 1)), nullptr);
+    EXPECT_EQ(dense.getStart(), Vector4D(100, 100, 100, 1));
+}
+
+TEST(DenseBufferTest, DestructionAndReloadDestroyTheOwnedVoxels) {
+    std::stringstream file;
+    {
+        Dense dense;
+        dense.setSize(2);
+        dense.fill();
+        dense.setDensityLocal(new CountedVoxel(5), 1, 1, 0);
+        dense.setDensityLocal(new CountedVoxel(6), 0, 0, 1);
+        ASSERT_TRUE(dense.save(file));
+        EXPECT_EQ(CountedVoxel::alive, 2);
+    }
+    EXPECT_EQ(CountedVoxel::alive, 0);
+
+    Dense dense;
+    dense.setSize(5);
+    dense.fill();
+    dense.setDensityLocal(new CountedVoxel(1), 4, 4, 4);
+    std::string word;
+    file >> word;
+    ASSERT_EQ(word, "VoxelBuffer");
+    ASSERT_TRUE(dense.load(file));
+    EXPECT_EQ(CountedVoxel::alive, 2) << "the larger old storage was released whole";
+    EXPECT_EQ(dense.size, 2);
+    EXPECT_EQ(dense.getDensityLocal(1, 1, 0)->value, 5);
+    EXPECT_EQ(dense.getDensityLocal(0, 0, 1)->value, 6);
+
+    CoutCapture cap;
+    dense.dump();
+    EXPECT_EQ(cap.str(),
+              "VoxelBuffer size: 2 / lod: 0 / scale: 1\n"
+              "0 V6 \n0 0 \n\n"
+              "0 0 \nV5 0 \n\n");
+}
+
+}  // namespace
