@@ -121,7 +121,8 @@ protected:
         ASSERT_TRUE(run.start(smallWindow));
         world = run.app.world;
         cube = new Shape3D(Shape::generateCube());
-        cube->getMatrixObjectChange()->setPosition(-0.5f, -0.5f, -5.0f);
+        // Off centre: the ray through the centre pixel would run along a face diagonal.
+        cube->getMatrixObjectChange()->setPosition(-0.3f, -0.6f, -5.0f);
         cube->changeMatrixObject();
         world->addElement("Cube", cube);
         tool = new ProbeInteractor(world);

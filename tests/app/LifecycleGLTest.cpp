@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "app/StartedApplication.h"
+#include "math/Matrix4D.h"
 #include "render/ShaderProgramManager.h"
+#include "world/World.h"
 
 namespace velmur {
 namespace {
@@ -116,7 +119,16 @@ TEST(MainLoop, MoveStepFollowsTheKeyRate) {
 // How the process ends: run() and setup() never return to their caller on these paths.
 class ScriptedApplication : public test::HiddenApplication {
 public:
-    bool loop() override { return failLoop ? false : HiddenApplication::loop(); }
+    // run() turns and steps the point of view once before the loop; a loop that finds anything
+    // else fails, which the exit code shows.
+    bool loop() override {
+        Matrix4D turned = Matrix4D::getI4();
+        turned.rotX(1.0f);
+        turned.translate3D(Vector4D(0.0f, 0.0f, 0.1f, 0.0f));
+        for (int i = 0; i < 16; ++i)
+            if (std::fabs(world->getView().m[i] - turned.m[i]) > 1e-5f) return false;
+        return failLoop ? false : HiddenApplication::loop();
+    }
     bool releaseAll() override {
         bool released = HiddenApplication::releaseAll();
         return failRelease ? false : released;

@@ -5,6 +5,8 @@
 #include "app/StartedApplication.h"
 #include "gui/GUI.h"
 #include "gui/GUIManager.h"
+#include "math/Matrix4D.h"
+#include "math/Vector4D.h"
 #include "render/ShaderProgramManager.h"
 #include "render/TextureManager.h"
 #include "world/World.h"
@@ -73,6 +75,54 @@ TEST(Startup, RunsEveryStepInOrderAndLeavesTheGLStateSet) {
     ASSERT_NE(ShaderProgramManager::getInstance(), nullptr);
     EXPECT_EQ(ShaderProgramManager::getInstance()->getPath(), run.data.dir() + "Shaders/");
     EXPECT_FALSE(ShaderProgramManager::getInstance()->verbose);
+
+    World* world = run.app.world;
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->getPath(), run.data.dir());
+    EXPECT_EQ(world->getFogColor(), Vector4D(0.5f, 0.5f, 0.6f, 1.0f));
+    EXPECT_FLOAT_EQ(world->getFogStart(), 210.0f);
+    EXPECT_FLOAT_EQ(world->getFogEnd(), 300.0f);
+    EXPECT_EQ(world->fov, run.app.viewAngle);
+    EXPECT_EQ(world->width, 320);
+    EXPECT_EQ(world->height, 200);
+    EXPECT_EQ(world->near, 0.5f);
+    EXPECT_EQ(world->far, 300.0f);
+    EXPECT_EQ(world->getView(), Matrix4D::getI4());
+    Vector4D light(3.0f, -1.0f, -1.0f, 1.0f);
+    light.normalize3D();
+    EXPECT_EQ(world->getMainLight(), light);
+    EXPECT_EQ(world->getPhong(), Vector4D(0.2f, 0.8f, 0.8f, 2.0f));
+}
+
+// Start and End change the projection; the fog was set before they were read.
+TEST(Startup, ViewDistancesFromTheConfigurationLeaveTheFogAsItWas) {
+    test::ApplicationRun<> run;
+    ASSERT_TRUE(
+        run.start("<View><Width>320</Width><Height>200</Height>"
+                  "<Start>2</Start><End>500</End></View>"));
+    std::vector<std::string> lines = run.logLines("[Information] ");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "[Information] Start base for view changed:2"),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "[Information] End base for view changed:500"),
+              lines.end());
+    EXPECT_EQ(run.app.viewStart, 2.0f);
+    EXPECT_EQ(run.app.viewEnd, 500.0f);
+    EXPECT_EQ(run.app.world->near, 2.0f);
+    EXPECT_EQ(run.app.world->far, 500.0f);
+    EXPECT_FLOAT_EQ(run.app.world->getFogStart(), 210.0f);
+    EXPECT_FLOAT_EQ(run.app.world->getFogEnd(), 300.0f);
+}
+
+// A value that does not read as a number is ignored without a word.
+TEST(Startup, UnreadableViewValuesAreIgnored) {
+    test::ApplicationRun<> run;
+    ASSERT_TRUE(
+        run.start("<View><Width>320</Width><Height>200</Height>"
+                  "<Start>near</Start><End></End></View>"));
+    for (const std::string& line : run.logLines())
+        EXPECT_EQ(line.find("base for view changed"), std::string::npos) << line;
+    EXPECT_EQ(run.app.viewStart, 0.5f);
+    EXPECT_EQ(run.app.viewEnd, 300.0f);
 }
 
 TEST(Startup, CullingCanBeSwitched) {
