@@ -1,0 +1,136 @@
+#pragma once
+
+#include <ctime>
+#include <fstream>
+#include <string>
+
+#include "core/Object.h"
+#include "geometry/Triangle.h"
+#include "gui/IGUIEvent.h"
+#include "math/Vector4D.h"
+
+struct GLFWwindow;
+
+namespace velmur {
+
+class GUI;
+class IInteractor;
+class IObject3D;
+class ModelManager;
+class Module;
+class World;
+
+// The base application: owns the window, the world, the GUI, the log file and the parsed
+// configuration; runs the start-up sequence, the main loop with its fixed-rate world update and
+// the release sequence. An application is a subclass that overrides some of the virtual steps.
+class Application3D : public Object {
+public:
+    static const char* className;
+    static const char* getClassName() { return className; }
+    const char* getInstanceClassName() const override { return className; }
+
+    Application3D();
+    Application3D(const Application3D&) = delete;
+    Application3D& operator=(const Application3D&) = delete;
+    ~Application3D() override;
+
+    // Start-up steps, in the order init() runs them; each is true on success.
+    [[nodiscard]] virtual bool createGUI();
+    [[nodiscard]] virtual bool init();
+    [[nodiscard]] virtual bool initLog();
+    [[nodiscard]] virtual bool initWindow();
+    [[nodiscard]] virtual bool initGraphicObject();
+    [[nodiscard]] virtual bool initShaderProgram();
+    [[nodiscard]] virtual bool initOpenGLVariables();
+    [[nodiscard]] virtual bool initEvents();
+    [[nodiscard]] virtual bool initConfig();
+    [[nodiscard]] virtual bool initTextures();
+    [[nodiscard]] virtual bool initModels();
+    [[nodiscard]] virtual bool initView();
+    [[nodiscard]] virtual bool initWorld();
+    // Draws and updates until the window is asked to close.
+    [[nodiscard]] virtual bool loop();
+    virtual bool updateView();
+    virtual bool updatePointOfView();
+    virtual bool updateWorld();
+    // Called at most updateFrequency times a second with the seconds since the previous call.
+    virtual bool updateWorld(float elapsed);
+    [[nodiscard]] virtual bool endLog();
+    [[nodiscard]] virtual bool releaseAll();
+    virtual void checkChangePointOfView();
+    // init(); on failure GLFW is terminated and the process ends with code 1.
+    virtual bool setup();
+    // The main loop and the release; ends the process (code 0, or 1 when either failed).
+    [[noreturn]] virtual void run();
+    virtual void manageKey(GLFWwindow* window, int key, int scancode, int action, int mods);
+    virtual void manageCursorPos(GLFWwindow* window, double x, double y);
+    virtual void manageButton(GLFWwindow* window, int button, int action, int mods);
+    virtual void manageScroll(GLFWwindow* window, double xoffset, double yoffset);
+    [[nodiscard]] virtual bool initPath();
+    virtual void moveAtSpawnPoint();
+
+    void setSceneParameters(int width, int height, float viewStart, float viewEnd);
+    void setCulling(bool on);
+    // The application owns the interactor; the world only uses it.
+    void setInteractor(IInteractor* interactor);
+    void releaseInteractor();
+    void releaseGUI();
+
+    void setPath(std::string& path);
+    // True, with the data directory in result, when directory + "path.def" names one.
+    [[nodiscard]] bool findPathDefinition(const std::string& directory, std::string& result);
+    // The data directory for an executable in that directory: path.def beside it, then in the
+    // directory above, else the directory itself.
+    std::string dataDirectoryFor(const std::string& executableDirectory);
+
+    // path + name + "_YYYY_MM_DD_hh-mm-ss.log" for that local time.
+    static std::string logFileName(const std::string& path, const std::string& name,
+                                   const std::tm& time);
+    // The moveStep after an update interval with that many key events per second.
+    static float adaptedMoveStep(float moveStep, float keyRate);
+
+    World* world = nullptr;
+    GUI* gui = nullptr;
+    IGUIEvent guiEvent;
+    std::string version;
+    std::string author;
+    std::string name = "DefaultName";
+    std::string path;
+    std::ofstream* logFile = nullptr;
+    Module* config = nullptr;
+    GLFWwindow* window = nullptr;
+    int width = 1900;
+    int height = 1080;
+    float viewEnd = 300.0f;
+    float viewStart = 0.5f;
+    float viewAngle = 1.0471976f;
+    double cursorX = 0.0;
+    double cursorY = 0.0;
+    int rotationAxis = 0;
+    float rotationStep = 0.15f;
+    float moveStep = 0.2f;
+    float updateFrequency = 10.0f;
+    float lastUpdateTime = 0.0f;
+    ModelManager* modelManager = nullptr;
+    bool loadModels = true;
+    bool pickingVerbose = false;
+    IObject3D* pickedObject = nullptr;
+    Triangle pickedTriangle;
+    bool pickingEnabled = true;
+    IInteractor* interactor = nullptr;
+    int keyEventCount = 0;
+    Vector4D mainLight{3.0f, -1.0f, -1.0f, 1.0f};
+    Vector4D phong{0.2f, 0.8f, 0.8f, 2.0f};
+    Vector4D backgroundColor{0.5f, 0.5f, 0.6f, 1.0f};
+
+private:
+    // Whether the "element" / "child" switch is present in the configuration.
+    bool configSwitch(const std::string& element, const std::string& child) const;
+    // Gives std::cout its console buffer back and frees the log stream.
+    void closeLogStream();
+
+    // The buffer std::cout had before it was directed into the log file.
+    std::streambuf* consoleBuffer = nullptr;
+};
+
+}  // namespace velmur

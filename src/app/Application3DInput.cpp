@@ -1,0 +1,166 @@
+#include <iostream>
+
+#include "app/Application3D.h"
+#include "app/ApplicationManager3D.h"
+#include "building/IInteractor.h"
+#include "gui/GUI.h"
+#include "parser/Module.h"
+#include "render/GLHeaders.h"
+#include "world/World.h"
+
+namespace velmur {
+
+namespace {
+
+constexpr int actionRelease = GLFW_RELEASE;
+constexpr int actionPress = GLFW_PRESS;
+constexpr int actionRepeat = GLFW_REPEAT;
+constexpr int rightButton = GLFW_MOUSE_BUTTON_RIGHT;
+
+}  // namespace
+
+bool Application3D::initEvents() {
+    (void)ApplicationManager3D::getInstance()->syndicateWindow(window, this);
+    pickingVerbose = configSwitch("Picking", "Verbose");
+    if (pickingVerbose) std::cout << "[Information] Picking is now verbose" << std::endl;
+    return true;
+}
+
+void Application3D::manageKey(GLFWwindow*, int key, int scancode, int action, int mods) {
+    // Every key event counts, releases included: the main loop turns the count into moveStep.
+    ++keyEventCount;
+    if (gui != nullptr && gui->getFocusWindow() != nullptr) {
+        guiEvent.action = action;
+        guiEvent.scanCode = scancode;
+        guiEvent.key = key;
+        guiEvent.modifier = mods;
+        if (gui->manageKey(guiEvent)) return;
+    }
+    if (action == actionPress)
+        std::cout << "Key Pressed: " << key << std::endl;
+    else if (action == actionRepeat)
+        std::cout << "Key repeated: " << key << std::endl;
+    else
+        return;
+    std::cout << "next step for key: " << key << std::endl;
+    if (world == nullptr) return;
+    switch (key) {
+        case GLFW_KEY_Z:
+            world->moveIn(moveStep);
+            checkChangePointOfView();
+            break;
+        case GLFW_KEY_S:
+            world->moveIn(-moveStep);
+            checkChangePointOfView();
+            break;
+        case GLFW_KEY_UP:
+            world->rotX(0.1f);
+            break;
+        case GLFW_KEY_DOWN:
+            world->rotX(-0.1f);
+            break;
+        case GLFW_KEY_RIGHT:
+            world->rotY(0.1f);
+            break;
+        case GLFW_KEY_LEFT:
+            world->rotY(-0.1f);
+            break;
+        case GLFW_KEY_O:
+            moveAtSpawnPoint();
+            checkChangePointOfView();
+            break;
+        // P and M step through the models: this build has no model registry to step through.
+        case GLFW_KEY_DELETE:
+            world->deleteSelection();
+            break;
+        case GLFW_KEY_PAGE_UP:
+            world->rotSelection(rotationStep);
+            break;
+        case GLFW_KEY_PAGE_DOWN:
+            world->rotSelection(-rotationStep);
+            break;
+        case GLFW_KEY_KP_ADD:
+            world->addSelection();
+            break;
+        case GLFW_KEY_KP_SUBTRACT:
+            world->subtractSelection();
+            break;
+        case GLFW_KEY_TAB:
+            rotationAxis = (rotationAxis + 1) % 3;
+            if (interactor != nullptr) interactor->setRotationAxis(rotationAxis);
+            break;
+        case GLFW_KEY_INSERT:
+            if (interactor != nullptr) interactor->add(nullptr, nullptr, nullptr, nullptr);
+            break;
+        default:
+            break;
+    }
+}
+
+void Application3D::manageCursorPos(GLFWwindow*, double x, double y) {
+    cursorX = x;
+    cursorY = y;
+    guiEvent.x = static_cast<int>(x);
+    guiEvent.y = static_cast<int>(y);
+    guiEvent.modifier = 0;
+    if (gui != nullptr && gui->moveCursor(guiEvent)) return;
+    if (world == nullptr) return;
+    Triangle triangle;
+    Vector4D origin;
+    Vector4D direction;
+    IObject3D* object = world->pickObject(guiEvent.x, guiEvent.y, triangle, origin, direction);
+    if (interactor != nullptr) interactor->move(object, &triangle, &origin, &direction);
+    world->moveSelectionBeam(guiEvent.x, guiEvent.y);
+}
+
+void Application3D::manageButton(GLFWwindow*, int button, int action, int mods) {
+    guiEvent.x = static_cast<int>(cursorX);
+    guiEvent.y = static_cast<int>(cursorY);
+    guiEvent.action = action;
+    guiEvent.button = button;
+    guiEvent.modifier = mods;
+    if (gui != nullptr && gui->button(guiEvent)) return;
+    if (world == nullptr || !pickingEnabled) return;
+    bool worldVerbose = world->verbose;
+    world->verbose = pickingVerbose;
+    int x = guiEvent.x;
+    int y = guiEvent.y;
+    if (action == actionRelease && button == rightButton) {
+        Triangle triangle;
+        Vector4D origin(0.0f, 0.0f, 0.0f, 1.0f);
+        Vector4D direction(1.0f, 0.0f, 0.0f, 0.0f);
+        IObject3D* object = world->pickObject(x, y, triangle, origin, direction);
+        if (object != nullptr && interactor != nullptr)
+            interactor->release(object, &triangle, &origin, &direction);
+    } else if (action == actionRelease) {
+        world->pickObject(x, y);
+    } else if (action == actionPress && button == rightButton) {
+        Triangle triangle;
+        Vector4D origin(0.0f, 0.0f, 0.0f, 1.0f);
+        Vector4D direction(1.0f, 0.0f, 0.0f, 0.0f);
+        IObject3D* object = world->pickObject(x, y, triangle, origin, direction);
+        if (object != nullptr) {
+            pickedTriangle = triangle;
+            pickedObject = object;
+        }
+    }
+    world->verbose = worldVerbose;
+}
+
+void Application3D::manageScroll(GLFWwindow*, double, double) {}
+
+void Application3D::setInteractor(IInteractor* newInteractor) {
+    // Setting the current tool again must not free it.
+    if (newInteractor != interactor) delete interactor;
+    interactor = newInteractor;
+    if (world != nullptr) world->setInteractor(interactor);
+}
+
+void Application3D::releaseInteractor() {
+    delete interactor;
+    interactor = nullptr;
+    // The world only borrows the tool: it must not keep a pointer to a freed one.
+    if (world != nullptr) world->setInteractor(nullptr);
+}
+
+}  // namespace velmur

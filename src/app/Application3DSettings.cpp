@@ -1,0 +1,153 @@
+#include <fstream>
+#include <iostream>
+
+#include "app/Application3D.h"
+#include "app/ExecutablePath.h"
+#include "parser/Module.h"
+#include "parser/Parser.h"
+#include "parser/TextFile.h"
+#include "render/GLHeaders.h"
+#include "world/World.h"
+
+namespace velmur {
+
+namespace {
+
+// The whole text of a file read in text mode; false when it cannot be opened or is empty.
+bool readText(const std::string& fileName, std::string& text) {
+    std::ifstream in(fileName);
+    if (!in) return false;
+    appendLines(in, text);
+    return !text.empty();
+}
+
+// The top-level element of that name, searched from the first one.
+BaseParserElement* topElement(Module* document, const std::string& name) {
+    if (document == nullptr) return nullptr;
+    document->startAttributes();
+    return document->getNextAttribute(name);
+}
+
+}  // namespace
+
+bool Application3D::initPath() {
+    if (!path.empty()) {
+        setPath(path);
+        return true;
+    }
+    std::string executable = ExecutablePath::fullPath();
+    std::cout << "[information] Executable Path: " << executable << std::endl;
+    std::string dataDirectory = dataDirectoryFor(ExecutablePath::directoryOf(executable));
+    setPath(dataDirectory);
+    std::cout << "[information] Path directory: " << path << std::endl;
+    std::cout << "[information] Please note that shaders are to be in subdirectory 'Shaders'"
+              << std::endl;
+    std::cout << "[information] .log file record all information for debugging" << std::endl;
+    return true;
+}
+
+std::string Application3D::dataDirectoryFor(const std::string& executableDirectory) {
+    std::string result;
+    if (findPathDefinition(executableDirectory, result)) return result;
+    if (findPathDefinition(executableDirectory + "../", result)) return result;
+    return executableDirectory;
+}
+
+void Application3D::setPath(std::string& newPath) {
+    path = newPath;
+    if (world != nullptr) world->setPath(path);
+}
+
+bool Application3D::findPathDefinition(const std::string& directory, std::string& result) {
+    std::string text;
+    if (!readText(directory + "path.def", text)) return false;
+    // What parsed before an error is still used.
+    Parser parser;
+    (void)parser.parse(text);
+    BaseParserElement* relative = topElement(parser.getModule(), "Relative");
+    if (relative != nullptr) {
+        result = directory + relative->value;
+        return true;
+    }
+    BaseParserElement* absolute = topElement(parser.getModule(), "Absolute");
+    if (absolute != nullptr) {
+        result = absolute->value;
+        return true;
+    }
+    return false;
+}
+
+bool Application3D::initConfig() {
+    std::string text;
+    if (!readText(path + "config.def", text)) return false;
+    Parser parser;
+    (void)parser.parse(text);
+    delete config;
+    config = parser.detachModule();
+    if (config == nullptr) return false;
+    config->dump();
+    return true;
+}
+
+bool Application3D::configSwitch(const std::string& element, const std::string& child) const {
+    BaseParserElement* holder = topElement(config, element);
+    if (holder == nullptr) return false;
+    holder->startAttributes();
+    return holder->getNextAttribute(child) != nullptr;
+}
+
+bool Application3D::initWindow() {
+    // A display without a monitor has no video mode: the sizes then stay as they are.
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
+    if (mode != nullptr) {
+        std::cout << "[information] screen size, width: " << mode->width
+                  << " / height: " << mode->height << std::endl;
+        if (mode->width > 0) width = mode->width;
+        if (mode->height > 0) height = mode->height;
+    }
+    glfwWindowHint(GLFW_RESIZABLE, 0);
+    if (BaseParserElement* view = topElement(config, "View")) {
+        int value = 0;
+        view->startAttributes();
+        if (view->getNextAttributeValueInt("Width", value)) {
+            width = value;
+            std::cout << "[Information] Width for view changed:" << value << std::endl;
+        }
+        view->startAttributes();
+        if (view->getNextAttributeValueInt("Height", value)) {
+            height = value;
+            std::cout << "[Information] Height for view changed:" << value << std::endl;
+        }
+    }
+    window = glfwCreateWindow(width, height, name.c_str(), nullptr, nullptr);
+    if (window == nullptr) return false;
+    std::cout << "[Success] Window created" << std::endl;
+    glfwMakeContextCurrent(window);
+    return true;
+}
+
+bool Application3D::initView() {
+    if (BaseParserElement* view = topElement(config, "View")) {
+        int value = 0;
+        view->startAttributes();
+        if (view->getNextAttributeValueInt("Start", value)) {
+            viewStart = static_cast<float>(value);
+            std::cout << "[Information] Start base for view changed:" << value << std::endl;
+        }
+        view->startAttributes();
+        if (view->getNextAttributeValueInt("End", value)) {
+            viewEnd = static_cast<float>(value);
+            std::cout << "[Information] End base for view changed:" << value << std::endl;
+        }
+    }
+    world->setProjection(viewAngle, width, height, viewStart, viewEnd);
+    world->setView(Matrix4D::getI4());
+    mainLight.normalize3D();
+    world->setMainLight(mainLight);
+    world->setPhong(phong);
+    world->setup();
+    return true;
+}
+
+}  // namespace velmur
