@@ -10,8 +10,9 @@ scripts/install-deps.sh
 # Tests that open a window need a display; give them a virtual one when there is none.
 with_display() {
     if [ -z "${DISPLAY:-}" ]; then
-        # A random first server number keeps concurrent runs from racing for the same display.
-        xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" "$@"
+        # A random first server number keeps concurrent runs from racing for the same display;
+        # -noreset keeps the server accepting clients while the previous test program exits.
+        xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24 -noreset" "$@"
     else
         "$@"
     fi
