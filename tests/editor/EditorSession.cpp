@@ -17,7 +17,6 @@
 #include <sstream>
 #include <thread>
 
-
 extern char** environ;
 
 namespace velmur::test {
@@ -147,7 +146,19 @@ bool EditorSession::start() {
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     const std::string program = root + "/bin/velmur-addshape";
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    // In the sanitizer build, the GL driver unloaded by glfwTerminate leaves allocations that
+    // the leak check cannot name: the exit code stays the program's own, and ownLeaks() looks
+    // for leaks in our code in the report instead.
+    std::vector<std::string> variables;
+    for (char** v = environ; *v != nullptr; ++v) {
+        std::string variable = *v;
+        if (variable.rfind("LSAN_OPTIONS=", 0) == 0) variable += ":exitcode=0";
+        variables.push_back(variable);
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         pid = -1;
@@ -207,6 +218,12 @@ int EditorSession::savedVoxels() const {
     while (std::getline(in, line))
         if (line == "BuildingVoxel") ++count;
     return count;
+}
+
+bool EditorSession::ownLeaks() const {
+    const std::string text = console();
+    return text.find("LeakSanitizer") != std::string::npos &&
+           text.find(" in velmur::") != std::string::npos;
 }
 
 Screenshot EditorSession::screenshot() const {

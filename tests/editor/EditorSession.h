@@ -76,6 +76,8 @@ public:
     // Waits until at least count lines begin with prefix.
     bool waitForLog(const std::string& prefix, int count = 1) const;
     std::string console() const { return readFile(root + "/console.txt"); }
+    // Whether the sanitizer build's leak report names our own code.
+    bool ownLeaks() const;
 
 private:
     bool run(const std::string& command, std::string* output = nullptr) const;

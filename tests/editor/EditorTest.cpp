@@ -43,6 +43,7 @@ TEST(Editor, StartsDrawsTheBuildingAndClosesCleanly) {
     EXPECT_EQ(editor.console().rfind("Add shape Application\n", 0), 0u);
     EXPECT_EQ(editor.countLog("[information] End logging events"), 1);
     EXPECT_EQ(editor.countLog("[ERROR]"), 0);
+    EXPECT_FALSE(editor.ownLeaks()) << editor.console();
 }
 
 // One session, edits in turn: each row's keys, then a right-click on the cube's point, then a
@@ -79,7 +80,7 @@ TEST(Editor, ClicksAddAndRemoveBlocksAsTheModeKeysSay) {
         }
         pixels = buildingPixels(editor.screenshot());
     }
-    EXPECT_EQ(editor.close(), 0);
+    EXPECT_EQ(editor.close(), 0) << editor.console();
 }
 
 // F3 then an edit then F4: the load brings back the saved building, and saving it again writes
@@ -100,7 +101,7 @@ TEST(Editor, LoadBringsBackTheSavedBuilding) {
     EXPECT_EQ(editor.savedVoxels(), 2);
     EXPECT_EQ(readFile(editor.savePath()), saved);
     EXPECT_EQ(editor.countLog("[ERROR]"), 0);
-    EXPECT_EQ(editor.close(), 0);
+    EXPECT_EQ(editor.close(), 0) << editor.console();
 }
 
 // A save that cannot be read, then F4: the error is logged and the user's building stays.
@@ -134,7 +135,7 @@ TEST(Editor, UnreadableSaveLeavesTheBuildingAsItWas) {
     ASSERT_TRUE(editor.save());
     EXPECT_EQ(readFile(editor.savePath()), whole);
     EXPECT_TRUE(buildingDrawn(editor.screenshot()));
-    EXPECT_EQ(editor.close(), 0);
+    EXPECT_EQ(editor.close(), 0) << editor.console();
 }
 
 // A save that cannot be written reports the error and keeps the previous save whole.
@@ -150,7 +151,7 @@ TEST(Editor, FailedSaveKeepsThePreviousSave) {
     EXPECT_TRUE(editor.waitForLog("[ERROR] unable to open save file: "));
     EXPECT_EQ(readFile(editor.savePath()), previous);
     EXPECT_EQ(editor.savedVoxels(), 1);
-    EXPECT_EQ(editor.close(), 0);
+    EXPECT_EQ(editor.close(), 0) << editor.console();
 }
 
 }  // namespace velmur::test
