@@ -1,6 +1,14 @@
 #include <iostream>
 
+#include "building/ApplicationAddShape.h"
+
 int main() {
     std::cout << "Add shape Application" << std::endl;
-    return 0;
+    velmur::ApplicationAddShape application;
+    application.loadModels = false;
+    application.viewAngle = 0.5f;
+    application.name = "Test Add Shape";
+    application.setup();
+    // run() ends the process.
+    application.run();
 }

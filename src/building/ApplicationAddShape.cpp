@@ -1,0 +1,242 @@
+#include "building/ApplicationAddShape.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+#include "building/AddShapeInteractor.h"
+#include "building/BuildingStore.h"
+#include "building/BuildingVoxel.h"
+#include "building/ObjectBuilt.h"
+#include "render/GLHeaders.h"
+#include "render/ShaderProgramBase.h"
+#include "render/ShaderProgramManager.h"
+#include "scene/Compound3D.h"
+#include "world/World.h"
+
+namespace velmur {
+
+const char* ApplicationAddShape::className = "ApplicationAddShape";
+
+namespace {
+
+constexpr const char* buildingName = "Building";
+constexpr float colorStep = 0.05f;
+
+ShaderProgramBase* multiProgram() {
+    ShaderProgramManager* manager = ShaderProgramManager::getInstance();
+    if (manager == nullptr) return nullptr;
+    return static_cast<ShaderProgramBase*>(manager->getProgram("Multi"));
+}
+
+float raised(float c) { return std::min(1.0f, c + colorStep); }
+float lowered(float c) { return std::max(0.0f, c - colorStep); }
+
+}  // namespace
+
+ApplicationAddShape::ApplicationAddShape() {
+    author = "Velmur technologies";
+    version = "0.1";
+    updateFrequency = 20.0f;
+}
+
+ApplicationAddShape::~ApplicationAddShape() {
+    // A run that stopped before releaseAll still owns its building and the compound.
+    if (objectBuilt != nullptr) {
+        if (world != nullptr) world->removeElement(buildingName);
+        objectBuilt->releaseAvatars();
+        delete objectBuilt;
+        objectBuilt = nullptr;
+    }
+}
+
+bool ApplicationAddShape::initGraphicObject() { return Application3D::initGraphicObject(); }
+
+bool ApplicationAddShape::initWorld() {
+    if (!BuildingVoxel::init()) return false;
+    if (!initColors()) return false;
+    setInteractor(new AddShapeInteractor());
+    if (!initBaseShape()) return false;
+    auto* tool = static_cast<AddShapeInteractor*>(interactor);
+    tool->world = world;
+    (void)tool->initCurrentAddShape();
+    return true;
+}
+
+bool ApplicationAddShape::initBaseShape() {
+    ShaderProgramBase* program = multiProgram();
+    if (program == nullptr) return false;
+    world->initializeShaderProgram(program);
+    objectBuilt = new ObjectBuilt(16);
+    objectBuilt->shaderProgram = program;
+    objectBuilt->setup();
+
+    Compound3D* compound = objectBuilt->compound;
+    Matrix4D* placement = compound->getMatrixObjectChange();
+    placement->rotX(1.2f);
+    placement->rotY(1.2f);
+    placement->setPosition(0.0f, 0.0f, -10.0f);
+    compound->changeMatrixObject();
+    compound->make();
+    compound->updateLimits();
+    compound->updateBoundaries();
+
+    world->addElement(buildingName, compound);
+    if (interactor != nullptr) interactor->addElement(compound, objectBuilt);
+    return true;
+}
+
+bool ApplicationAddShape::initColors() {
+    colors[0] = Vector4D(0.45f, 0.55f, 0.45f, 0.5f);
+    colors[1] = Vector4D(0.85f, 0.95f, 1.0f, 1.0f);
+    colors[2] = Vector4D(0.0f, 0.0f, 0.0f, 0.5f);
+    colors[3] = Vector4D(1.0f, 1.0f, 1.0f, 1.0f);
+    colors[4] = Vector4D(0.45f, 0.25f, 0.0f, 0.5f);
+    colors[5] = Vector4D(0.55f, 0.35f, 0.15f, 1.0f);
+    return uploadColors();
+}
+
+void ApplicationAddShape::updateColor(float r, float g, float b) {
+    Vector4D& color = colors[colorIndex];
+    color = Vector4D(r, g, b, color.w);
+    (void)uploadColors();
+}
+
+bool ApplicationAddShape::uploadColors() {
+    ShaderProgramBase* program = multiProgram();
+    if (program == nullptr) return false;
+    for (int i = 0; i < colorCount; ++i)
+        std::cout << "color[" << i << "]: " << colors[i] << std::endl;
+    program->use();
+    program->setColors(colors, colorCount);
+    program->unUse();
+    return true;
+}
+
+bool ApplicationAddShape::updateView() {
+    if (resetView) {
+        resetView = false;
+        world->setView(Matrix4D::getI4());
+    }
+    Application3D::updateView();
+    return true;
+}
+
+bool ApplicationAddShape::releaseAll() {
+    if (objectBuilt != nullptr) {
+        world->removeElement(buildingName);
+        // The world no longer holds the compound: the building's avatars go with it here.
+        objectBuilt->releaseAvatars();
+        delete objectBuilt;
+        objectBuilt = nullptr;
+    }
+    BuildingStore::endService();
+    return Application3D::releaseAll();
+}
+
+BuildingInteractor* ApplicationAddShape::buildingInteractor() const {
+    return dynamic_cast<BuildingInteractor*>(interactor);
+}
+
+void ApplicationAddShape::manageKey(GLFWwindow* window, int key, int scancode, int action,
+                                    int mods) {
+    Application3D::manageKey(window, key, scancode, action, mods);
+    if (action != GLFW_PRESS && action != GLFW_REPEAT) return;
+    const Vector4D color = colors[colorIndex];
+    switch (key) {
+        case GLFW_KEY_F1:
+            setCulling(true);
+            break;
+        case GLFW_KEY_F2:
+            setCulling(false);
+            break;
+        case GLFW_KEY_F3:
+            (void)saveBuilding();
+            break;
+        case GLFW_KEY_F4:
+            loadBuilding();
+            break;
+        case GLFW_KEY_KP_1:
+            updateColor(color.x, color.y, lowered(color.z));
+            break;
+        case GLFW_KEY_KP_3:
+            updateColor(color.x, color.y, raised(color.z));
+            break;
+        case GLFW_KEY_KP_4:
+            updateColor(color.x, lowered(color.y), color.z);
+            break;
+        case GLFW_KEY_KP_6:
+            updateColor(color.x, raised(color.y), color.z);
+            break;
+        case GLFW_KEY_KP_7:
+            updateColor(lowered(color.x), color.y, color.z);
+            break;
+        case GLFW_KEY_KP_9:
+            updateColor(raised(color.x), color.y, color.z);
+            break;
+        case GLFW_KEY_KP_5:
+            colorIndex = (colorIndex + 1) % colorCount;
+            break;
+        case GLFW_KEY_KP_2:
+            if (BuildingInteractor* tool = buildingInteractor()) tool->decreaseMaterial();
+            break;
+        case GLFW_KEY_KP_8:
+            if (BuildingInteractor* tool = buildingInteractor()) tool->increaseMaterial();
+            break;
+        default:
+            break;
+    }
+}
+
+bool ApplicationAddShape::saveBuilding() {
+    const std::string name = saveName();
+    std::cout << "[Information] save name for buildingobject: " << name << std::endl;
+    if (objectBuilt == nullptr) {
+        std::cout << "[ERROR] no building to save" << std::endl;
+        return false;
+    }
+    // Written aside and renamed over the save only when complete, so that a failed write never
+    // destroys the previous save.
+    const std::string temporary = name + ".tmp";
+    std::ofstream out(temporary, std::ios::out | std::ios::trunc);
+    if (!out.is_open()) {
+        std::cout << "[ERROR] unable to open save file: " << temporary << std::endl;
+        return false;
+    }
+    bool written = objectBuilt->save(out);
+    out.close();
+    if (!written || out.fail()) {
+        std::cout << "[ERROR] unable to write save file: " << temporary << std::endl;
+        std::remove(temporary.c_str());
+        return false;
+    }
+    if (std::rename(temporary.c_str(), name.c_str()) != 0) {
+        std::cout << "[ERROR] unable to replace save file: " << name << std::endl;
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ApplicationAddShape::loadBuilding() {
+    const std::string name = saveName();
+    std::cout << "[Information] load name for buildingobject: " << name << std::endl;
+    if (objectBuilt == nullptr) return false;
+    std::ifstream in(name);
+    if (!in.is_open()) return false;
+    std::string word;
+    in >> word;
+    if (word != ObjectBuilt::getClassName()) {
+        std::cout << "[ERROR] loading objectbuilt is not of the expected class" << std::endl;
+        return false;
+    }
+    // The building's load is all-or-nothing: on failure the user's building stays as it was.
+    if (!objectBuilt->load(in)) {
+        std::cout << "[ERROR] loading objectbuilt failed" << std::endl;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace velmur
