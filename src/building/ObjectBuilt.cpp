@@ -252,7 +252,8 @@ Shape3D* ObjectBuilt::getCreateAvatar(long long clusterIndex) {
     const long long size = voxels.size;
     const long long slab = 4 * size * size;
     const long long q = slab != 0 ? clusterIndex / slab : 0;
-    std::cout << "i: " << q << " i: " << q - size;
+    // A whole line, so the next log line is not glued onto it.
+    std::cout << "i: " << q << " i: " << q - size << std::endl;
     if (size > 0) {
         const long long r = clusterIndex - q * slab;
         const long long cluster[3] = {q - size, r / (2 * size) - size,

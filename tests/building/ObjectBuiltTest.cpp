@@ -81,7 +81,7 @@ TEST_F(ObjectBuiltTest, SetupPlacesOneCubeInTheOriginCluster) {
     ObjectBuilt another(16);
     another.shaderProgram = program;
     ASSERT_TRUE(another.setup());
-    EXPECT_EQ(cap.str(), "i: 128 i: 0");
+    EXPECT_EQ(cap.str(), "i: 128 i: 0\n");
     another.releaseAvatars();
 
     const BuildingVoxel* voxel = building->getVoxel(0, 0, 0);
@@ -123,7 +123,8 @@ TEST_F(ObjectBuiltTest, AddAndRemoveByCellEditTheMeshOfTheCellsCluster) {
             << "case " << c.name;
         if (c.newCluster) {
             const int q = c.clusterI + 128;
-            EXPECT_EQ(cap.str(), "i: " + std::to_string(q) + " i: " + std::to_string(c.clusterI))
+            EXPECT_EQ(cap.str(),
+                      "i: " + std::to_string(q) + " i: " + std::to_string(c.clusterI) + "\n")
                 << "case " << c.name;
             // Until the compound's next refresh the avatar stands at its cluster's corner.
             EXPECT_EQ(building->getAvatar(cluster)->matrixObject->getPosition(),
