@@ -15,5 +15,8 @@ vec3 litColour(vec3 base, vec3 normal, vec3 position, float sharpness, float glo
     vec3 halfway = normalize(toLight + toEye);
     float specular = pow(max(dot(n, halfway), 0.0), max(phong.w * sharpness, 1.0));
     specular *= min(diffuse * 4.0, 1.0);  // fades out before the shadow line, no hard edge
-    return base * (phong.x + phong.y * diffuse) + vec3(phong.z * gloss * specular);
+    // A weak fill from the opposite side and from the sky keeps faces turned away from the
+    // light readable, so every side of a block stands apart from its neighbours.
+    float fill = 0.3 * max(dot(n, -toLight), 0.0) + 0.15 * (0.5 + 0.5 * n.y);
+    return base * (phong.x + phong.y * (diffuse + fill)) + vec3(phong.z * gloss * specular);
 }
