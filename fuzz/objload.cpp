@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -27,6 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char pattern[] = "/tmp/velmur-fuzz-objload-XXXXXX";
     if (mkdtemp(pattern) == nullptr) std::abort();
     directory = std::string(pattern) + "/";
+    std::atexit([] { std::filesystem::remove_all(directory); });
     velmur::TextureManager::getInstance()->setPath("/nonexistent-velmur-textures/");
     return 0;
 }
