@@ -7,6 +7,7 @@
 #include "core/FactoryManager.h"
 #include "gui/GUI.h"
 #include "gui/GUIManager.h"
+#include "models/ModelManager.h"
 #include "parser/Module.h"
 #include "render/BaseGL.h"
 #include "render/GLBaseStructure.h"
@@ -165,12 +166,13 @@ bool Application3D::initTextures() {
 }
 
 bool Application3D::initModels() {
-    if (configSwitch("Models", "Verbose"))
-        std::cout << "[Information] Model Manager is now verbose" << std::endl;
+    const bool modelsVerbose = configSwitch("Models", "Verbose");
+    if (modelsVerbose) std::cout << "[Information] Model Manager is now verbose" << std::endl;
+    modelManager = ModelManager::getInstance();
+    modelManager->verbose = modelsVerbose;
+    modelManager->path = path;
     if (!loadModels) return true;
-    // This build has no model registry: asking for models cannot be satisfied.
-    std::cout << "[ERROR] no model manager in this build, models.txt cannot be loaded" << std::endl;
-    return false;
+    return modelManager->loadModels("models.txt");
 }
 
 bool Application3D::initWorld() { return true; }
@@ -232,6 +234,10 @@ bool Application3D::releaseAll() {
     }
     std::cout << "[information] end of delete world" << std::endl;
     std::cout << "[information] start of model manager clean up" << std::endl;
+    if (modelManager != nullptr) {
+        modelManager->verbose = memoryVerbose;
+        modelManager->cleanUp();
+    }
     std::cout << "[information] end of model manager clean up" << std::endl;
     delete config;
     config = nullptr;

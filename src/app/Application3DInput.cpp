@@ -4,6 +4,7 @@
 #include "app/ApplicationManager3D.h"
 #include "building/IInteractor.h"
 #include "gui/GUI.h"
+#include "models/ModelManager.h"
 #include "parser/Module.h"
 #include "render/GLHeaders.h"
 #include "world/World.h"
@@ -69,7 +70,12 @@ void Application3D::manageKey(GLFWwindow*, int key, int scancode, int action, in
             moveAtSpawnPoint();
             checkChangePointOfView();
             break;
-        // P and M step through the models: this build has no model registry to step through.
+        case GLFW_KEY_P:
+            if (modelManager != nullptr) modelManager->modelNext();
+            break;
+        case GLFW_KEY_M:
+            if (modelManager != nullptr) modelManager->modelPrevious();
+            break;
         case GLFW_KEY_DELETE:
             world->deleteSelection();
             break;

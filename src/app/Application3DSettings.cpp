@@ -3,6 +3,7 @@
 
 #include "app/Application3D.h"
 #include "app/ExecutablePath.h"
+#include "models/ModelManager.h"
 #include "parser/Module.h"
 #include "parser/Parser.h"
 #include "parser/TextFile.h"
@@ -56,6 +57,7 @@ std::string Application3D::dataDirectoryFor(const std::string& executableDirecto
 void Application3D::setPath(std::string& newPath) {
     path = newPath;
     if (world != nullptr) world->setPath(path);
+    ModelManager::getInstance()->path = path;
 }
 
 bool Application3D::findPathDefinition(const std::string& directory, std::string& result) {

@@ -4,6 +4,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/Application3D.h"
+#include "models/ModelManager.h"
 #include "parser/Module.h"
 #include "support/CoutCapture.h"
 
@@ -112,17 +113,22 @@ TEST(ConfigSwitches, PickingAndModelsSwitchesWriteTheirLine) {
     }
 }
 
-TEST(InitModels, SucceedsWithoutModelsAndRefusesToPretendOtherwise) {
+TEST(InitModels, LoadsTheDescriptorOnlyWhenAskedAndReportsItsAbsence) {
+    TempDirectory data;
     Application3D app;
+    app.path = data.dir();
     CoutCapture console;
     app.loadModels = false;
     EXPECT_TRUE(app.initModels());
     EXPECT_EQ(console.str(), "");
+    ASSERT_EQ(app.modelManager, ModelManager::getInstance());
+    EXPECT_EQ(app.modelManager->path, data.dir());
     app.loadModels = true;
     EXPECT_FALSE(app.initModels());
     EXPECT_EQ(console.lines(),
-              std::vector<std::string>{"[ERROR] no model manager in this build, models.txt cannot "
-                                       "be loaded"});
+              (std::vector<std::string>{"[Information] Attempting to open model descriptor: "
+                                        "models.txt",
+                                        "[ERROR] model descriptor not found"}));
 }
 
 }  // namespace

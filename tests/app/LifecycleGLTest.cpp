@@ -18,12 +18,12 @@ TEST(Release, FreesWhatTheApplicationOwnsAndEndsWithTheLog) {
     ASSERT_TRUE(run.start(smallWindow));
     ASSERT_TRUE(run.release());
     std::vector<std::string> lines = run.logLines();
-    ASSERT_GE(lines.size(), 5u);
+    ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(
-        std::vector<std::string>(lines.end() - 5, lines.end()),
+        std::vector<std::string>(lines.end() - 6, lines.end()),
         (std::vector<std::string>{
             "[information] launch of delete world", "[information] end of delete world",
-            "[information] start of model manager clean up",
+            "[information] start of model manager clean up", "delete models of ModelManager",
             "[information] end of model manager clean up", "[information] End logging events"}));
     EXPECT_EQ(run.app.world, nullptr);
     EXPECT_EQ(run.app.gui, nullptr);
