@@ -146,17 +146,18 @@ TEST_F(ModelManagerTest, CurrentModelStepsThroughNamesAndTheEnd) {
     auto* b = add("b");
     auto* a = add("a");
     ASSERT_EQ(manager->current->second, a);
-    const struct Step {
-        void (ModelManager::*move)();
+    struct Step {
+        bool next;           // modelNext, else modelPrevious
         IModel3D* expected;  // null: the end position
-    } steps[] = {{&ModelManager::modelNext, b},       {&ModelManager::modelNext, nullptr},
-                 {&ModelManager::modelNext, a},       {&ModelManager::modelPrevious, b},
-                 {&ModelManager::modelPrevious, a},   {&ModelManager::modelPrevious, b},
-                 {&ModelManager::modelNext, nullptr}, {&ModelManager::modelPrevious, b},
-                 {&ModelManager::modelPrevious, a}};
+    };
+    const Step steps[] = {{true, b},  {true, nullptr}, {true, a},  {false, b}, {false, a},
+                          {false, b}, {true, nullptr}, {false, b}, {false, a}};
     int k = 0;
     for (const Step& s : steps) {
-        (manager->*s.move)();
+        if (s.next)
+            manager->modelNext();
+        else
+            manager->modelPrevious();
         IModel3D* at =
             manager->current == manager->models.end() ? nullptr : manager->current->second;
         EXPECT_EQ(at, s.expected) << "case step " << k;
