@@ -1,7 +1,7 @@
 #include "scene/IClone3D.h"
 
 #include <iostream>
-#include <limits>
+#include <string>
 
 #include "models/IModel3D.h"
 #include "models/ModelManager.h"
@@ -16,17 +16,32 @@ bool IClone3D::save(std::ostream& os) const {
     return !os.fail();
 }
 
+namespace {
+
+// Skips blanks up to the end of the current line; true when a word follows on it.
+bool wordOnThisLine(std::istream& is) {
+    for (int c = is.peek(); c == ' ' || c == '\t' || c == '\r'; c = is.peek()) is.get();
+    return is.peek() != '\n' && is.peek() != std::char_traits<char>::eof();
+}
+
+// The model name field: a word, on the program's line or on the next one. An empty next line is
+// an empty field (no model), read without consuming the first word of whatever follows.
+std::string readModelName(std::istream& is) {
+    std::string name;
+    if (!wordOnThisLine(is)) {
+        is.get();
+        if (!wordOnThisLine(is)) return name;
+    }
+    is >> name;
+    return name;
+}
+
+}  // namespace
+
 bool IClone3D::load(std::istream& is) {
     const bool result = Object3D::load(is);
-    // The model line may be empty (no model): read it as a line so that an empty one does not
-    // swallow the first word of whatever follows.
-    is.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    std::string line;
-    std::getline(is, line);
-    const size_t first = line.find_first_not_of(" \t\r");
-    const std::string name = first == std::string::npos
-                                 ? std::string()
-                                 : line.substr(first, line.find_last_not_of(" \t\r") + 1 - first);
+    if (!result) return false;
+    const std::string name = readModelName(is);
     if (!name.empty()) linkModel(name);
     return result;
 }

@@ -90,12 +90,13 @@ void Object3D::draw() {
 }
 
 bool Object3D::save(std::ostream& os) const {
-    if (!IObject3D::save(os)) return false;
-    // The program is stored by name; a form without it could not be read back.
+    // The program is stored by name; a form without it could not be read back. Checked before
+    // anything is written, so a refused object leaves no partial record.
     if (shaderProgram == nullptr || shaderProgram->codeName.empty()) {
         std::cout << "[ERROR] Object3D without shader program name not saved" << std::endl;
         return false;
     }
+    if (!IObject3D::save(os)) return false;
     os << shaderProgram->codeName << std::endl;
     return !os.fail();
 }

@@ -185,11 +185,11 @@ bool Shape3D::reorganize(const Matrix4D& view) {
 }
 
 bool Shape3D::save(std::ostream& os) const {
-    if (!Object3D::save(os)) return false;
     if (shape == nullptr) {
         std::cout << "[ERROR] Shape3D without shape not saved" << std::endl;
         return false;
     }
+    if (!Object3D::save(os)) return false;
     os << name << std::endl;
     return shape->save(os);
 }
@@ -228,6 +228,8 @@ bool Shape3D::load(std::istream& is) {
         return false;
     }
     if (!setShape(loaded)) {
+        std::cout << "[ERROR] " << getInstanceClassName() << " does not take a mesh of class "
+                  << meshClass << std::endl;
         delete loaded;
         return false;
     }

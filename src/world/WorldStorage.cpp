@@ -1,6 +1,9 @@
 // Text persistence of the world: the camera context (view and Phong parameters), then the
 // registered objects, each under its registry name.
 #include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/FactoryManager.h"
 #include "scene/IObject3D.h"
@@ -40,13 +43,21 @@ int World::getSizeSerializableObjects() const {
 }
 
 bool World::saveObjects(std::ostream& os) const {
-    os << getSizeSerializableObjects() << std::endl;
+    // Each record is written aside first: an object that cannot be saved is left out whole, and
+    // the count matches the records that follow it.
+    std::vector<std::string> records;
     bool result = true;
     for (const auto& [name, object] : elements) {
         if (!object->serializable) continue;
-        os << name << std::endl;
-        if (!object->save(os)) result = false;
+        std::ostringstream record;
+        record << name << std::endl;
+        if (object->save(record))
+            records.push_back(record.str());
+        else
+            result = false;
     }
+    os << records.size() << std::endl;
+    for (const std::string& record : records) os << record;
     return result && !os.fail();
 }
 

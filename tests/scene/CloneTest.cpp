@@ -186,9 +186,12 @@ TEST(CloneStorageTest, FactoryRoundTripRelinksTheModel) {
         const char* name;
         const char* className;
         const char* model;
+        bool modelOnProgramLine = false;  // fields are blank-separated: one line holds both
     } cases[] = {{"clone of a mesh", "Clone3D", "tree"},
                  {"clone of a compound", "CompoundClone3D", "house"},
-                 {"clone without model", "Clone3D", ""}};
+                 {"clone without model", "Clone3D", ""},
+                 {"program and model on one line", "Clone3D", "tree", true},
+                 {"compound with both on one line", "CompoundClone3D", "house", true}};
     for (const Case& c : cases) {
         std::unique_ptr<IClone3D> original(
             dynamic_cast<IClone3D*>(FactoryManager::getInstance()->createObject(c.className)));
@@ -203,7 +206,9 @@ TEST(CloneStorageTest, FactoryRoundTripRelinksTheModel) {
                   std::string(c.model) + "\n")
             << "case " << c.name;
 
-        std::istringstream in(text + "next\n");
+        std::string input = text;
+        if (c.modelOnProgramLine) input[text.size() - std::string(c.model).size() - 2] = ' ';
+        std::istringstream in(input + "next\n");
         std::string savedClass;
         in >> savedClass;
         EXPECT_EQ(savedClass, c.className) << "case " << c.name;

@@ -55,6 +55,7 @@ TEST(Object3DTest, WithoutANamedProgramNothingIsSaved) {
         EXPECT_FALSE(object.save(out));
         EXPECT_EQ(capture.lines(), std::vector<std::string>{
                                        "[ERROR] Object3D without shader program name not saved"});
+        EXPECT_EQ(out.str(), "") << "a refused object writes no part of its record";
     }
 }
 

@@ -214,6 +214,7 @@ TEST_F(Shape3DStorageTest, SavingWithoutMeshFails) {
     CoutCapture capture;
     EXPECT_FALSE(object.save(out));
     EXPECT_EQ(capture.lines(), std::vector<std::string>{"[ERROR] Shape3D without shape not saved"});
+    EXPECT_EQ(out.str(), "") << "a refused object writes no part of its record";
 }
 
 TEST_F(Shape3DStorageTest, BadFormsFailWithTheirMessageAndKeepTheMesh) {

@@ -134,6 +134,16 @@ TEST(ShapeIndexed3DTest, SavesButDoesNotLoadItsIndexedMesh) {
     EXPECT_EQ(capture.lines(), std::vector<std::string>{
                                    "[ERROR] inconsistency for class in load shape inside shape3D"});
     EXPECT_EQ(loaded.shapeIndexed, nullptr);
+
+    // A block edited to hold a plain mesh reads as far as the mesh, which the object refuses.
+    std::string plain = text.substr(std::string("ShapeIndexed3D\n").size());
+    plain.replace(plain.find("\nShapeIndexed\n"), 14, "\nShape\n");
+    std::istringstream plainIn(plain);
+    CoutCapture plainCapture;
+    EXPECT_FALSE(loaded.load(plainIn));
+    EXPECT_EQ(plainCapture.lines().back(),
+              "[ERROR] ShapeIndexed3D does not take a mesh of class Shape");
+    EXPECT_EQ(loaded.shapeIndexed, nullptr);
 }
 
 TEST(ShapeIndexed3DTest, DumpAddsTheMesh) {

@@ -4,12 +4,16 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/IFactory.h"
 #include "math/Matrix4D.h"
 #include "math/Vector4D.h"
+#include "scene/Clone3D.h"
+#include "scene/CompoundClone3D.h"
 #include "scene/IObject3D.h"
+#include "scene/SceneTestSupport.h"
 #include "scene/Shape3D.h"
 #include "support/CoutCapture.h"
 #include "world/World.h"
@@ -106,7 +110,7 @@ TEST_F(WorldStorage, ShapeObjectsAreSavedButNotRebuilt) {
     CoutCapture cap;
     // Without a program the shape object refuses to write a form it could not read back.
     EXPECT_FALSE(world.saveObjects(out));
-    EXPECT_EQ(out.str().substr(0, 7), "1\ncube\n");
+    EXPECT_EQ(out.str(), "0\n") << "the refused object leaves no name and no partial record";
 
     World fresh;
     std::istringstream in("1\ncube\nShape3D\n1\n");
@@ -193,6 +197,36 @@ TEST_F(WorldStorage, BadContextLeavesTheViewAndFailsTheLoad) {
             << "case \"" << text << "\"";
         EXPECT_EQ(world.getView(), before) << "case \"" << text << "\"";
         EXPECT_FALSE(world.viewChanged) << "case \"" << text << "\"";
+    }
+}
+
+// A compound model's clone has no program of its own, so it cannot be saved: it is left out whole
+// and every other object reads back where it was.
+TEST(WorldStorageRecords, AnObjectThatCannotBeSavedIsLeftOutWhole) {
+    ProgramRegistry registry;
+    World world;
+    for (const auto& [name, x] : {std::pair{"a", 1.0f}, std::pair{"c", 3.0f}}) {
+        auto* clone = new Clone3D();
+        clone->setShaderProgram(registry.program);
+        clone->getMatrixObjectChange()->setPosition(x, 0, 0);
+        world.addElement(name, clone);
+    }
+    world.addElement("b", new CompoundClone3D());
+
+    std::ostringstream out;
+    CoutCapture cap;
+    EXPECT_FALSE(world.save(out)) << "not everything was saved";
+    EXPECT_TRUE(cap.contains("[ERROR] Object3D without shader program name not saved\n"));
+
+    World reloaded;
+    std::istringstream in(out.str());
+    ASSERT_TRUE(reloaded.load(in)) << out.str();
+    ASSERT_EQ(reloaded.getElements().size(), 2u);
+    for (const auto& [name, x] : {std::pair{"a", 1.0f}, std::pair{"c", 3.0f}}) {
+        IObject3D* object = reloaded.getElement(name);
+        ASSERT_NE(dynamic_cast<Clone3D*>(object), nullptr) << name;
+        EXPECT_EQ(object->getMatrixObject().getColumn(3), Vector4D(x, 0, 0, 1)) << name;
+        EXPECT_EQ(static_cast<Clone3D*>(object)->shaderProgram, registry.program) << name;
     }
 }
 
