@@ -162,6 +162,15 @@ bool ObjectBuilt::loadData(std::istream& is) {
         deleteMeshes(meshes);
         return false;
     }
+    // Cells are placed and looked up in the grid this building was made with; another grid would
+    // load, then refuse edits in its own clusters.
+    if (grid.size != voxels.size || grid.clusterSize != voxels.clusterSize) {
+        std::cout << "[ERROR] in object built, voxel grid of size " << grid.size
+                  << " with clusters of " << grid.clusterSize << " is not the building's ("
+                  << voxels.size << ", " << voxels.clusterSize << ")" << std::endl;
+        deleteMeshes(meshes);
+        return false;
+    }
     if (!hasCompleteVoxels(grid)) {
         std::cout << "[ERROR] in object built, a voxel has an unknown material" << std::endl;
         deleteMeshes(meshes);

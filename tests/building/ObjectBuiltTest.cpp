@@ -533,6 +533,18 @@ TEST_F(ObjectBuiltTest, AFailedLoadReportsAndKeepsTheBuilding) {
         {"unknown material",
          replaced("BuildingVoxel\n3\n1\n", "BuildingVoxel\n3\n7\n"),
          {"[ERROR] in object built, a voxel has an unknown material"}},
+        {"grid of another size",
+         replaced("VoxelBuffer\n128\n", "VoxelBuffer\n256\n"),
+         {"[ERROR] in object built, voxel grid of size 256 with clusters of 16 is not the "
+          "building's (128, 16)"}},
+        // Found by fuzzing: it loaded, then refused a cell of its own cluster.
+        {"grid of clusters of another size",
+         "0\nVoxelBuffer\n1\n0.5\n1\n1\n2\n3\n1\n2\n2\n2\nVoxelBuffer\n2\n1\n0\n0\n0\n0\n0\n"
+         "No\nNo\nNo\nNo\nNo\nNo\nBuildingVoxel\n8\n1\n23\nNo\n7\nVoxelBuffer\n2\n1\n1\n0\n0\n0\n"
+         "0\nBuildingVoxel\n4\n1\n5\nBuildingVoxel\n0\n0\n0\nNo\nNo\nBuildingVoxel\n1\n2\n17\n"
+         "No\nNo\nNo\n",
+         {"[ERROR] in object built, voxel grid of size 1 with clusters of 2 is not the "
+          "building's (128, 16)"}},
     };
     for (const Case& c : cases) {
         std::istringstream in(c.text);
