@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
+#include "app/EndRequest.h"
+#include "app/ExecutablePath.h"
 #include "building/IInteractor.h"
 #include "core/FactoryManager.h"
 #include "gui/GUI.h"
@@ -53,8 +56,11 @@ bool Application3D::init() {
         std::cout << "[Success] configuration retrieved" << std::endl;
     else
         std::cout << "[Warning] configuration not found, default values applied" << std::endl;
+    glfwSetErrorCallback(&Application3D::recordWindowSystemError);
     if (!glfwInit()) {
         std::cout << "[ERROR] Unable to initialize GLFW" << std::endl;
+        // The log is a file by now: the terminal is told why nothing opens, and what to do.
+        explainWindowSystemFailure(std::cerr);
         return false;
     }
     std::cout << "[Success] GLFW initialized" << std::endl;
@@ -99,6 +105,7 @@ bool Application3D::init() {
 }
 
 bool Application3D::setup() {
+    EndRequest::install();
     if (!init()) {
         glfwTerminate();
         std::exit(1);
@@ -180,6 +187,12 @@ bool Application3D::initWorld() { return true; }
 bool Application3D::loop() {
     lastUpdateTime = static_cast<float>(glfwGetTime());
     while (!glfwWindowShouldClose(window)) {
+        // A termination signal ends the loop as the close button does: release runs as usual.
+        if (EndRequest::requested()) {
+            std::cout << "[information] end requested by signal " << EndRequest::signalNumber()
+                      << std::endl;
+            break;
+        }
         updateView();
         glfwSwapBuffers(window);
         glfwPollEvents();
@@ -257,6 +270,27 @@ bool Application3D::releaseAll() {
         return false;
     }
     return true;
+}
+
+std::string Application3D::lastWindowSystemError;
+
+void Application3D::recordWindowSystemError(int, const char* description) {
+    lastWindowSystemError = description != nullptr ? description : "";
+}
+
+void Application3D::explainWindowSystemFailure(std::ostream& out) {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool noDisplay =
+        (display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0');
+    if (noDisplay || lastWindowSystemError.find("isplay") != std::string::npos)
+        out << "No display found";
+    else
+        out << "The window system could not be started";
+    if (!lastWindowSystemError.empty()) out << " (" << lastWindowSystemError << ")";
+    out << ". The editor needs a graphical session: start it from a desktop, or with a virtual "
+           "display: xvfb-run -a "
+        << ExecutablePath::fullPath() << std::endl;
 }
 
 void Application3D::checkChangePointOfView() {}

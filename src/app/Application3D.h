@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "core/Object.h"
@@ -123,7 +124,15 @@ public:
     Vector4D phong{0.2f, 0.8f, 0.8f, 2.0f};
     Vector4D backgroundColor{0.5f, 0.5f, 0.6f, 1.0f};
 
+    // Why the window system could not start, for a person at a terminal: no display, and how to
+    // run the editor without one.
+    static void explainWindowSystemFailure(std::ostream& out);
+
 private:
+    // GLFW's error callback: keeps the description of the last error.
+    static void recordWindowSystemError(int code, const char* description);
+    static std::string lastWindowSystemError;
+
     // Whether the "element" / "child" switch is present in the configuration.
     bool configSwitch(const std::string& element, const std::string& child) const;
     // Gives std::cout its console buffer back and frees the log stream.

@@ -8,6 +8,7 @@
 #include "parser/Parser.h"
 #include "parser/TextFile.h"
 #include "render/GLHeaders.h"
+#include "render/LoadedLibraries.h"
 #include "world/World.h"
 
 namespace velmur {
@@ -126,6 +127,8 @@ bool Application3D::initWindow() {
     if (window == nullptr) return false;
     std::cout << "[Success] Window created" << std::endl;
     glfwMakeContextCurrent(window);
+    // The driver is loaded now; it stays until the process ends, past glfwTerminate().
+    (void)LoadedLibraries::keepUntilExit();
     return true;
 }
 

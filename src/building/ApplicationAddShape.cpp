@@ -1,5 +1,8 @@
 #include "building/ApplicationAddShape.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -28,6 +31,16 @@ ShaderProgramBase* multiProgram() {
     ShaderProgramManager* manager = ShaderProgramManager::getInstance();
     if (manager == nullptr) return nullptr;
     return static_cast<ShaderProgramBase*>(manager->getProgram("Multi"));
+}
+
+// Whether the file's bytes are on the disk: renamed over the save before that, a crash of the
+// system could leave the save empty.
+bool reachedDisk(const std::string& fileName) {
+    const int fd = open(fileName.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    const bool synced = fsync(fd) == 0;
+    close(fd);
+    return synced;
 }
 
 float raised(float c) { return std::min(1.0f, c + colorStep); }
@@ -206,7 +219,7 @@ bool ApplicationAddShape::saveBuilding() {
     }
     bool written = objectBuilt->save(out);
     out.close();
-    if (!written || out.fail()) {
+    if (!written || out.fail() || !reachedDisk(temporary)) {
         std::cout << "[ERROR] unable to write save file: " << temporary << std::endl;
         std::remove(temporary.c_str());
         return false;

@@ -146,19 +146,7 @@ bool EditorSession::start() {
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     const std::string program = root + "/bin/velmur-addshape";
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    // In the sanitizer build, the GL driver unloaded by glfwTerminate leaves allocations that
-    // the leak check cannot name: the exit code stays the program's own, and ownLeaks() looks
-    // for leaks in our code in the report instead.
-    std::vector<std::string> variables;
-    for (char** v = environ; *v != nullptr; ++v) {
-        std::string variable = *v;
-        if (variable.rfind("LSAN_OPTIONS=", 0) == 0) variable += ":exitcode=0";
-        variables.push_back(variable);
-    }
-    std::vector<char*> envp;
-    for (std::string& variable : variables) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         pid = -1;
@@ -190,6 +178,8 @@ int EditorSession::close() {
     if (!sendDeleteWindow(display, std::stoul(window))) return -1;
     return waitExit();
 }
+
+bool EditorSession::signal(int number) { return pid > 0 && kill(pid, number) == 0; }
 
 bool EditorSession::moveTo(int x, int y) {
     return run("xdotool mousemove --sync --window " + window + " " + std::to_string(x) + " " +

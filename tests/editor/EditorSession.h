@@ -53,6 +53,8 @@ public:
     int close();
     // Waits for the program to end by itself; its exit code, or -1.
     int waitExit();
+    // Sends a signal to the program (SIGTERM, as a service manager or `kill` would).
+    bool signal(int number);
 
     // Window-relative pointer move; then click of button (3 = right).
     bool moveTo(int x, int y);

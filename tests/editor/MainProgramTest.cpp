@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/AppTestSupport.h"
+
+namespace velmur::test {
+
+namespace {
+
+struct Finished {
+    std::string console;
+    std::string log;
+    int exitCode = -1;
+};
+
+// Runs a copy of the program whose path.def names data, a directory without shaders: start-up
+// stops at the first step that cannot be done, before any window is used for long. The
+// environment prefix is given to env (e.g. "-u DISPLAY").
+Finished runWithoutShaders(const TempDirectory& root, const std::string& environment = "") {
+    namespace fs = std::filesystem;
+    const std::string program = root.dir() + "bin/velmur-addshape";
+    fs::create_directories(root.dir() + "bin");
+    fs::copy_file(VELMUR_ADDSHAPE_PATH, program);
+    root.write("bin/path.def", "<Relative>../data/</Relative>\n");
+    root.mkdir("data");
+    Finished result;
+    FILE* pipe = popen(("env " + environment + " '" + program + "' 2>&1").c_str(), "r");
+    if (pipe == nullptr) return result;
+    char chunk[256];
+    while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) result.console.append(chunk, n);
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    for (const auto& entry : fs::directory_iterator(root.dir() + "data"))
+        if (entry.path().extension() == ".log") {
+            std::ifstream in(entry.path());
+            result.log.assign(std::istreambuf_iterator<char>(in), {});
+        }
+    return result;
+}
+
+}  // namespace
+
+// The program greets, finds its data directory through path.def beside it, logs there under its
+// name, and a start-up that cannot complete ends with code 1 and its error line.
+TEST(MainProgram, GreetsFindsItsDataAndFailsCleanlyWithoutShaders) {
+    TempDirectory root;
+    Finished run = runWithoutShaders(root);
+    EXPECT_EQ(run.console.rfind("Add shape Application\n", 0), 0u) << run.console;
+    EXPECT_NE(run.console.find("[information] Path directory: " + root.dir() + "bin/../data/"),
+              std::string::npos)
+        << run.console;
+    EXPECT_NE(run.console.find("data/Test Add Shape_"), std::string::npos) << run.console;
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.log.find("[Information] Application: Test Add Shape\n"), std::string::npos);
+    // With a display the shaders are missed; without one, GLFW cannot start.
+    const bool stopped =
+        run.log.find("[ERROR] unable to establish shader program\n") != std::string::npos ||
+        run.log.find("[ERROR] Unable to initialize GLFW\n") != std::string::npos;
+    EXPECT_TRUE(stopped) << run.log;
+}
+
+// Without any display the log says GLFW could not start, and the terminal says why and what to
+// do.
+TEST(MainProgram, WithoutADisplayTheTerminalSaysWhatToDo) {
+    TempDirectory root;
+    Finished run = runWithoutShaders(root, "-u DISPLAY -u WAYLAND_DISPLAY");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.log.find("[ERROR] Unable to initialize GLFW\n"), std::string::npos) << run.log;
+    EXPECT_NE(run.console.find("No display found"), std::string::npos) << run.console;
+    EXPECT_NE(run.console.find("xvfb-run -a "), std::string::npos) << run.console;
+}
+
+}  // namespace velmur::test
