@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only those missing.
+# Installs the Debian packages that are missing: those the editor needs to build and run
+# ("run", the default), or those too that the tests, benchmarks and fuzzing need ("test").
 set -euo pipefail
 
-packages=(
-  cmake g++ clang clang-format pkg-config
+run_packages=(
+  cmake g++ pkg-config
   libglfw3-dev libgl-dev libgl1-mesa-dri liblodepng-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev
+)
+test_packages=(
+  clang clang-format libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick
 )
+
+packages=("${run_packages[@]}")
+case "${1:-run}" in
+  run) ;;
+  test) packages+=("${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

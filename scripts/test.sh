@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-scripts/install-deps.sh
+scripts/install-deps.sh test
 
 # Tests that open a window need a display; give them a virtual one when there is none.
 with_display() {
@@ -34,24 +34,48 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     with_display ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 echo "== fuzz targets =="
+# Each target runs FUZZ_RUNS inputs (default 100000), or FUZZ_SECONDS seconds when that is set.
+# A finding fails the run after every target had its turn: its whole report is printed, with the
+# reproducer's path and its bytes in base64.
+failed=()
 if ls fuzz/*.cpp >/dev/null 2>&1; then
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMUR_FUZZ=ON >/dev/null
     cmake --build build-fuzz -j"$jobs"
+    if [ -n "${FUZZ_SECONDS:-}" ]; then
+        limit=(-max_total_time="$FUZZ_SECONDS")
+    else
+        limit=(-runs="${FUZZ_RUNS:-100000}")
+    fi
     for source in fuzz/*.cpp; do
         name=$(basename "$source" .cpp)
         corpus=$(mktemp -d)
+        findings="$root/build-fuzz/findings/$name"
+        log="$root/build-fuzz/fuzz_$name.log"
+        rm -rf "$findings" && mkdir -p "$findings"
         [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
-        echo "-- fuzz_$name for ${FUZZ_SECONDS:-30} s"
+        echo "-- fuzz_$name ${limit[*]}"
+        status=0
         (cd "$corpus" && ASAN_OPTIONS=detect_leaks=1 \
             LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0 \
-            "$root/build-fuzz/fuzz_$name" -max_total_time="${FUZZ_SECONDS:-30}" \
-            -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 . 2>&1 | tail -n 3)
-        status=${PIPESTATUS[0]}
+            "$root/build-fuzz/fuzz_$name" "${limit[@]}" -artifact_prefix="$findings/" \
+            -rss_limit_mb=2048 -timeout=10 .) >"$log" 2>&1 || status=$?
         rm -rf "$corpus"
-        if [ "$status" -ne 0 ]; then
-            echo "fuzz_$name failed"
-            exit 1
+        if [ "$status" -eq 0 ]; then
+            grep -E "^Done [0-9]+ runs" "$log" || tail -n 1 "$log"
+            continue
         fi
+        echo "fuzz_$name FAILED with exit code $status; its report:"
+        cat "$log"
+        for finding in "$findings"/*; do
+            [ -e "$finding" ] || continue
+            echo "fuzz_$name reproducer saved to $finding"
+            echo "fuzz_$name reproducer (base64): $(base64 -w0 "$finding")"
+        done
+        failed+=("fuzz_$name")
     done
+fi
+if [ ${#failed[@]} -ne 0 ]; then
+    echo "== fuzzing found faults in: ${failed[*]} =="
+    exit 1
 fi
 echo "== all tests passed =="

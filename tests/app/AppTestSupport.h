@@ -52,16 +52,17 @@ inline std::vector<std::string> readLines(const std::string& fileName) {
 }
 
 // Captures what reaches file descriptor 1 (C printf, and std::cout while it writes to the
-// console), for lines that bypass std::cout's buffer.
+// console), for lines that bypass std::cout's buffer; or another descriptor (2: the sanitizers'
+// reports).
 class StdoutCapture {
 public:
-    StdoutCapture() {
+    explicit StdoutCapture(int descriptor = 1) : descriptor(descriptor) {
         std::fflush(stdout);
-        saved = dup(1);
+        saved = dup(descriptor);
         char pattern[] = "/tmp/velmur-stdout-XXXXXX";
         int fd = mkstemp(pattern);
         fileName = pattern;
-        dup2(fd, 1);
+        dup2(fd, descriptor);
         close(fd);
     }
     ~StdoutCapture() {
@@ -81,12 +82,13 @@ public:
     void restore() {
         if (saved < 0) return;
         std::fflush(stdout);
-        dup2(saved, 1);
+        dup2(saved, descriptor);
         close(saved);
         saved = -1;
     }
 
 private:
+    int descriptor;
     int saved = -1;
     std::string fileName;
 };

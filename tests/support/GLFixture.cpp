@@ -9,6 +9,7 @@
 
 #include "render/GLBaseStructure.h"
 #include "render/GLHeaders.h"
+#include "render/LoadedLibraries.h"
 #include "render/OpenGLError.h"
 #include "render/Shader.h"
 #include "render/ShaderProgram.h"
@@ -58,6 +59,7 @@ bool openWindow() {
         return false;
     }
     glfwMakeContextCurrent(window);
+    (void)LoadedLibraries::keepUntilExit();
     std::atexit(closeWindow);
     fetch(pglGenFramebuffers, "glGenFramebuffers");
     fetch(pglBindFramebuffer, "glBindFramebuffer");
