@@ -16,9 +16,9 @@
 #include "building/BuildingStore.h"
 #include "building/BuildingVoxel.h"
 #include "building/ObjectBuilt.h"
+#include "geometry/MaterialBase.h"
+#include "geometry/MaterialManager.h"
 #include "geometry/Triangle.h"
-#include "render/MaterialBase.h"
-#include "render/MaterialManager.h"
 #include "scene/Shape3D.h"
 
 namespace {

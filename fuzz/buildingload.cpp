@@ -12,8 +12,8 @@
 #include "building/BuildingStore.h"
 #include "building/BuildingVoxel.h"
 #include "building/ObjectBuilt.h"
-#include "render/MaterialBase.h"
-#include "render/MaterialManager.h"
+#include "geometry/MaterialBase.h"
+#include "geometry/MaterialManager.h"
 #include "render/ShaderProgramBase.h"
 #include "render/ShaderProgramManagerBase.h"
 

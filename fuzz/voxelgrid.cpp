@@ -8,10 +8,10 @@
 
 #include "NullOutput.h"
 #include "building/BuildingVoxel.h"
-#include "building/VoxelBufferDenseObject.h"
-#include "building/VoxelBufferSparseObject.h"
-#include "render/MaterialBase.h"
-#include "render/MaterialManager.h"
+#include "geometry/MaterialBase.h"
+#include "geometry/MaterialManager.h"
+#include "voxel/VoxelBufferDenseObject.h"
+#include "voxel/VoxelBufferSparseObject.h"
 
 namespace {
 

@@ -20,6 +20,9 @@ with_display() {
 
 jobs=${JOBS:-2}
 
+echo "== layers =="
+scripts/check-layers.sh
+
 echo "== normal build =="
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"

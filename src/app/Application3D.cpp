@@ -6,7 +6,6 @@
 
 #include "app/EndRequest.h"
 #include "app/ExecutablePath.h"
-#include "building/IInteractor.h"
 #include "core/FactoryManager.h"
 #include "gui/GUI.h"
 #include "gui/GUIManager.h"
@@ -21,6 +20,7 @@
 #include "render/ShaderProgramManager.h"
 #include "render/ShaderProgramManagerBase.h"
 #include "render/TextureManager.h"
+#include "world/IInteractor.h"
 #include "world/World.h"
 
 namespace velmur {

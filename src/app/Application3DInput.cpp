@@ -2,11 +2,11 @@
 
 #include "app/Application3D.h"
 #include "app/ApplicationManager3D.h"
-#include "building/IInteractor.h"
 #include "gui/GUI.h"
 #include "models/ModelManager.h"
 #include "parser/Module.h"
 #include "render/GLHeaders.h"
+#include "world/IInteractor.h"
 #include "world/World.h"
 
 namespace velmur {

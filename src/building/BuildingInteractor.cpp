@@ -5,10 +5,10 @@
 
 #include "building/BuildingStore.h"
 #include "building/ObjectBuilt.h"
+#include "geometry/MaterialBase.h"
+#include "geometry/MaterialManager.h"
 #include "geometry/Triangle.h"
 #include "math/Vector4D.h"
-#include "render/MaterialBase.h"
-#include "render/MaterialManager.h"
 #include "scene/IObject3D.h"
 
 namespace velmur {

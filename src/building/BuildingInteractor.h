@@ -1,7 +1,7 @@
 #pragma once
 
-#include "building/IInteractor.h"
 #include "math/Matrix4D.h"
+#include "world/IInteractor.h"
 
 namespace velmur {
 

@@ -5,8 +5,8 @@
 
 #include "building/BuildingBlock.h"
 #include "building/BuildingStore.h"
-#include "render/Material.h"
-#include "render/MaterialManager.h"
+#include "geometry/Material.h"
+#include "geometry/MaterialManager.h"
 
 namespace velmur {
 

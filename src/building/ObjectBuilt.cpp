@@ -5,9 +5,9 @@
 
 #include "building/BuildingBlock.h"
 #include "building/BuildingStore.h"
+#include "geometry/MaterialBase.h"
+#include "geometry/MaterialManager.h"
 #include "geometry/Triangle.h"
-#include "render/MaterialBase.h"
-#include "render/MaterialManager.h"
 #include "scene/Compound3D.h"
 #include "scene/Shape3D.h"
 

@@ -5,11 +5,11 @@
 #include <ostream>
 
 #include "building/BuildingVoxel.h"
-#include "building/VoxelBufferSparseObject.h"
 #include "core/ISerializable.h"
 #include "geometry/Shape.h"
 #include "math/Matrix4D.h"
 #include "math/Vector4D.h"
+#include "voxel/VoxelBufferSparseObject.h"
 
 namespace velmur {
 

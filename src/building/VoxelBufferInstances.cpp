@@ -1,8 +1,8 @@
 // The grids of the building hold BuildingVoxel cells; instantiating them here compiles every
 // member once, warnings included.
 #include "building/BuildingVoxel.h"
-#include "building/VoxelBufferDenseObject.h"
-#include "building/VoxelBufferSparseObject.h"
+#include "voxel/VoxelBufferDenseObject.h"
+#include "voxel/VoxelBufferSparseObject.h"
 
 namespace velmur {
 

@@ -3,8 +3,8 @@
 #include <iostream>
 #include <utility>
 
-#include "render/Material.h"
-#include "render/MaterialManager.h"
+#include "geometry/Material.h"
+#include "geometry/MaterialManager.h"
 
 namespace velmur {
 

@@ -7,11 +7,11 @@
 #include <fstream>
 #include <iostream>
 
+#include "geometry/MaterialBase.h"
 #include "geometry/Shape.h"
 #include "geometry/ShapeIndexed.h"
 #include "geometry/Triangle.h"
 #include "geometry/TriangleTextured.h"
-#include "render/MaterialBase.h"
 #include "render/ShaderProgramBase.h"
 #include "render/ShaderProgramManager.h"
 #include "render/TextureBase.h"

@@ -2,8 +2,8 @@
 #include <fstream>
 #include <iostream>
 
+#include "geometry/MaterialBase.h"
 #include "models/LoaderFormatOBJ.h"
-#include "render/MaterialBase.h"
 #include "render/ShaderProgramBase.h"
 #include "render/ShaderProgramManager.h"
 #include "render/TextureBase.h"

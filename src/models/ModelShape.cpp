@@ -2,10 +2,10 @@
 
 #include <iostream>
 
+#include "models/Clone3D.h"
+#include "models/CompoundClone3D.h"
 #include "models/LoaderFormatOBJ.h"
 #include "models/ModelManager.h"
-#include "scene/Clone3D.h"
-#include "scene/CompoundClone3D.h"
 
 namespace velmur {
 

@@ -5,11 +5,11 @@
 #include <iostream>
 #include <vector>
 
+#include "geometry/Material.h"
 #include "geometry/Shape.h"
 #include "geometry/TriangleTextured.h"
 #include "render/GLBaseStructure.h"
 #include "render/GPattern.h"
-#include "render/Material.h"
 
 namespace velmur {
 

@@ -3,11 +3,11 @@
 #include <iostream>
 #include <vector>
 
-#include "building/IInteractor.h"
 #include "geometry/Cylinder.h"
 #include "geometry/Shape.h"
 #include "geometry/Triangle.h"
 #include "scene/IObject3D.h"
+#include "world/IInteractor.h"
 #include "world/World.h"
 
 namespace velmur {

@@ -4,13 +4,13 @@
 
 #include "app/ApplicationManager3D.h"
 #include "app/StartedApplication.h"
-#include "building/IInteractor.h"
 #include "geometry/Shape.h"
 #include "gui/GUI.h"
 #include "gui/IGUIEvent.h"
 #include "gui/IWindowGL.h"
 #include "math/Matrix4D.h"
 #include "scene/Shape3D.h"
+#include "world/IInteractor.h"
 #include "world/World.h"
 
 namespace velmur {

@@ -11,8 +11,8 @@
 #include "building/BuildingStore.h"
 #include "building/BuildingVoxel.h"
 #include "core/ISerializable.h"
-#include "render/MaterialBase.h"
-#include "render/MaterialManager.h"
+#include "geometry/MaterialBase.h"
+#include "geometry/MaterialManager.h"
 
 namespace velmur::test {
 

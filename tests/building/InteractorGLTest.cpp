@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "BuiltTestSupport.h"
-#include "building/AddShapeInteractor.h"
+#include "editor/AddShapeInteractor.h"
+#include "geometry/MaterialManager.h"
 #include "render/GLBaseStructure.h"
-#include "render/MaterialManager.h"
 #include "render/ShaderProgramBase.h"
 #include "render/ShaderProgramManager.h"
 #include "support/CoutCapture.h"

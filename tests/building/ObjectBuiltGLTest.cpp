@@ -5,8 +5,8 @@
 #include <string>
 
 #include "BuiltTestSupport.h"
+#include "geometry/MaterialManager.h"
 #include "render/GLBaseStructure.h"
-#include "render/MaterialManager.h"
 #include "render/ShaderProgramBase.h"
 #include "render/ShaderProgramManager.h"
 #include "support/CoutCapture.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "BuildingTestSupport.h"
-#include "building/VoxelBufferDenseObject.h"
 #include "support/CoutCapture.h"
+#include "voxel/VoxelBufferDenseObject.h"
 
 using namespace velmur;
 using velmur::test::CountedVoxel;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "BuildingTestSupport.h"
-#include "building/VoxelBufferSparseObject.h"
 #include "support/CoutCapture.h"
+#include "voxel/VoxelBufferSparseObject.h"
 
 using namespace velmur;
 using velmur::test::CountedVoxel;

@@ -6,9 +6,9 @@
 #include "geometry/Circle.h"
 #include "geometry/Cylinder.h"
 #include "geometry/GeometryTestSupport.h"
+#include "geometry/Material.h"
 #include "geometry/Shape.h"
 #include "geometry/Sphere.h"
-#include "render/Material.h"
 
 using namespace velmur;
 using velmur::test::D;

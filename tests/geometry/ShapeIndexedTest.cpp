@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "geometry/GeometryTestSupport.h"
+#include "geometry/Material.h"
 #include "geometry/ShapeIndexed.h"
-#include "render/Material.h"
 #include "support/CoutCapture.h"
 
 using namespace velmur;

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "geometry/GeometryTestSupport.h"
+#include "geometry/Material.h"
 #include "geometry/Shape.h"
 #include "geometry/TriangleTextured.h"
-#include "render/Material.h"
 #include "support/CoutCapture.h"
 
 using namespace velmur;

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "geometry/GeometryTestSupport.h"
+#include "geometry/Material.h"
+#include "geometry/MaterialManager.h"
 #include "geometry/Triangle.h"
 #include "geometry/TriangleTextured.h"
-#include "render/Material.h"
-#include "render/MaterialManager.h"
 #include "support/CoutCapture.h"
 
 using namespace velmur;

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "geometry/MaterialBase.h"
 #include "geometry/Shape.h"
 #include "geometry/TriangleTextured.h"
 #include "models/LoaderFormatOBJ.h"
 #include "render/GLBaseStructure.h"
-#include "render/MaterialBase.h"
 #include "render/ShaderProgramBase.h"
 #include "render/ShaderProgramManager.h"
 #include "render/TextureBase.h"

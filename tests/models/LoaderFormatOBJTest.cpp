@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "ModelsTestSupport.h"
+#include "geometry/MaterialBase.h"
 #include "geometry/Shape.h"
 #include "geometry/TriangleTextured.h"
-#include "render/MaterialBase.h"
 #include "scene/Compound3D.h"
 #include "scene/Shape3D.h"
 #include "scene/ShapeIndexed3D.h"

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "geometry/Shape.h"
+#include "models/Clone3D.h"
+#include "models/CompoundClone3D.h"
+#include "models/CompoundShallow3D.h"
 #include "models/ModelManager.h"
 #include "models/ModelShape.h"
 #include "render/ShaderProgramManager.h"
 #include "render/TextureManager.h"
-#include "scene/Clone3D.h"
 #include "scene/Compound3D.h"
-#include "scene/CompoundClone3D.h"
-#include "scene/CompoundShallow3D.h"
 #include "scene/IHandler3D.h"
 #include "scene/SceneGLTestSupport.h"
 #include "scene/SceneTestSupport.h"

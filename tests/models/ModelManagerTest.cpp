@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "models/Clone3D.h"
+#include "models/CompoundClone3D.h"
+#include "models/CompoundShallow3D.h"
 #include "models/ModelManager.h"
 #include "models/ModelShape.h"
-#include "scene/Clone3D.h"
 #include "scene/Compound3D.h"
-#include "scene/CompoundClone3D.h"
-#include "scene/CompoundShallow3D.h"
 #include "scene/SceneTestSupport.h"
 #include "scene/Shape3D.h"
 #include "support/CoutCapture.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "geometry/Material.h"
 #include "geometry/TriangleTextured.h"
 #include "render/GLBaseStructure.h"
 #include "render/GLHeaders.h"
-#include "render/Material.h"
 #include "render/ShaderProgramManager.h"
 #include "render/TextureBase.h"
 #include "render/TextureManager.h"

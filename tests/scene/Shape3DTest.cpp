@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/FactoryManager.h"
+#include "geometry/Material.h"
 #include "geometry/TriangleTextured.h"
 #include "render/GLBaseStructure.h"
-#include "render/Material.h"
 #include "scene/SceneTestSupport.h"
 #include "scene/Shape3D.h"
 #include "support/CoutCapture.h"

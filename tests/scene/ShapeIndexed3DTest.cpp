@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/FactoryManager.h"
+#include "geometry/Material.h"
 #include "geometry/ShapeIndexed.h"
-#include "render/Material.h"
 #include "scene/SceneTestSupport.h"
 #include "scene/ShapeIndexed3D.h"
 #include "support/CoutCapture.h"

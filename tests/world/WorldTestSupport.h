@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "building/IInteractor.h"
 #include "geometry/Shape.h"
 #include "math/Matrix4D.h"
 #include "math/Vector4D.h"
 #include "scene/IObject3D.h"
 #include "scene/Shape3D.h"
+#include "world/IInteractor.h"
 
 namespace velmur::test {
 

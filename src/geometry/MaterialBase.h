@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "render/Material.h"
+#include "geometry/Material.h"
 
 namespace velmur {
 

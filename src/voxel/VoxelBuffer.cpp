@@ -1,4 +1,4 @@
-#include "building/VoxelBuffer.h"
+#include "voxel/VoxelBuffer.h"
 
 #include <cmath>
 #include <iostream>

@@ -1,8 +1,8 @@
-#include "building/AddShapeInteractor.h"
+#include "editor/AddShapeInteractor.h"
 
 #include "building/BuildingBlock.h"
+#include "geometry/MaterialBase.h"
 #include "geometry/Shape.h"
-#include "render/MaterialBase.h"
 #include "render/ShaderProgramBase.h"
 #include "render/ShaderProgramManager.h"
 #include "scene/Shape3D.h"

@@ -1,6 +1,6 @@
 #include <iostream>
 
-#include "building/ApplicationAddShape.h"
+#include "editor/ApplicationAddShape.h"
 
 int main() {
     std::cout << "Add shape Application" << std::endl;

@@ -1,4 +1,4 @@
-#include "render/MaterialBase.h"
+#include "geometry/MaterialBase.h"
 
 namespace velmur {
 

@@ -1,4 +1,4 @@
-#include "render/Material.h"
+#include "geometry/Material.h"
 
 namespace velmur {
 

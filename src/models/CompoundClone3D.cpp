@@ -1,9 +1,9 @@
-#include "scene/CompoundClone3D.h"
+#include "models/CompoundClone3D.h"
 
 #include <cstring>
 
+#include "models/CompoundShallow3D.h"
 #include "models/IModel3D.h"
-#include "scene/CompoundShallow3D.h"
 
 namespace velmur {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "building/VoxelBufferDenseObject.h"
+#include "voxel/VoxelBufferDenseObject.h"
 
 namespace velmur {
 

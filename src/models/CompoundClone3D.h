@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/IFactory.h"
-#include "scene/IClone3D.h"
+#include "models/IClone3D.h"
 
 namespace velmur {
 

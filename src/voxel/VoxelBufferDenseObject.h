@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "building/VoxelBuffer.h"
+#include "voxel/VoxelBuffer.h"
 
 namespace velmur {
 

@@ -1,4 +1,4 @@
-#include "render/MaterialManager.h"
+#include "geometry/MaterialManager.h"
 
 namespace velmur {
 

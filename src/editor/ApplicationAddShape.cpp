@@ -1,4 +1,4 @@
-#include "building/ApplicationAddShape.h"
+#include "editor/ApplicationAddShape.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,10 +8,10 @@
 #include <fstream>
 #include <iostream>
 
-#include "building/AddShapeInteractor.h"
 #include "building/BuildingStore.h"
 #include "building/BuildingVoxel.h"
 #include "building/ObjectBuilt.h"
+#include "editor/AddShapeInteractor.h"
 #include "render/GLHeaders.h"
 #include "render/ShaderProgramBase.h"
 #include "render/ShaderProgramManager.h"

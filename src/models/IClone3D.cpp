@@ -1,4 +1,4 @@
-#include "scene/IClone3D.h"
+#include "models/IClone3D.h"
 
 #include <iostream>
 #include <string>

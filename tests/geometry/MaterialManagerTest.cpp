@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "render/Material.h"
-#include "render/MaterialBase.h"
-#include "render/MaterialManager.h"
+#include "geometry/Material.h"
+#include "geometry/MaterialBase.h"
+#include "geometry/MaterialManager.h"
 
 using namespace velmur;
 

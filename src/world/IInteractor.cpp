@@ -1,4 +1,4 @@
-#include "building/IInteractor.h"
+#include "world/IInteractor.h"
 
 namespace velmur {
 

@@ -1,10 +1,10 @@
-#include "scene/CompoundShallow3D.h"
+#include "models/CompoundShallow3D.h"
 
 #include <cstring>
 #include <iostream>
 
-#include "scene/Clone3D.h"
-#include "scene/CompoundClone3D.h"
+#include "models/Clone3D.h"
+#include "models/CompoundClone3D.h"
 #include "scene/Shape3D.h"
 
 namespace velmur {

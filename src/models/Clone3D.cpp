@@ -1,4 +1,4 @@
-#include "scene/Clone3D.h"
+#include "models/Clone3D.h"
 
 #include <cstring>
 #include <iostream>

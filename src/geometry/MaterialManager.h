@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/Object.h"
-#include "render/Material.h"
+#include "geometry/Material.h"
 
 namespace velmur {
 

@@ -1,5 +1,5 @@
-#include "scene/Clone3D.h"
-#include "scene/CompoundClone3D.h"
+#include "models/Clone3D.h"
+#include "models/CompoundClone3D.h"
 #include "scene/Shape3D.h"
 #include "scene/ShapeIndexed3D.h"
 
