@@ -42,7 +42,9 @@ bool IClone3D::load(std::istream& is) {
     const bool result = Object3D::load(is);
     if (!result) return false;
     const std::string name = readModelName(is);
-    if (!name.empty()) linkModel(name);
+    // A clone of a model this run does not have stays without one; the load goes on.
+    if (!name.empty() && !linkModel(name))
+        std::cout << "[Warning] model of clone not found: " << name << std::endl;
     return result;
 }
 

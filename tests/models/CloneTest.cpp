@@ -242,5 +242,22 @@ TEST(CloneStorageTest, FactoryRoundTripRelinksTheModel) {
     EXPECT_EQ(copied->structure, tree->structure);
 }
 
+TEST(CloneStorageTest, AModelThisRunDoesNotHaveIsReported) {
+    ProgramRegistry registry;
+    Clone3D original;
+    original.setShaderProgram(registry.program);
+    std::string text = savedText(original);  // ends with the empty model line
+    text.insert(text.size() - 1, "absent");
+    std::istringstream in(text);
+    std::string savedClass;
+    in >> savedClass;
+    Clone3D loaded;
+    CoutCapture capture;
+    EXPECT_TRUE(loaded.load(in));
+    EXPECT_EQ(loaded.model, nullptr);
+    EXPECT_EQ(capture.lines(),
+              std::vector<std::string>{"[Warning] model of clone not found: absent"});
+}
+
 }  // namespace
 }  // namespace velmur::test
