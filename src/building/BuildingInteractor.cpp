@@ -71,17 +71,28 @@ bool BuildingInteractor::release(IObject3D* object, const Triangle* triangle,
 bool BuildingInteractor::move(IObject3D* object, const Triangle* triangle, const Vector4D* origin,
                               const Vector4D* direction) {
     ObjectBuilt* building = getBuilding(*this, object);
-    if (!building || !buildingBlock || !triangle || !origin || !direction) return false;
     Vector4D base, normal;
-    if (!building->canChangeVoxel(*triangle, *origin, *direction, base, normal)) return false;
-    toolMatrix = *object->matrixObject;
-    // The marker shows the cell a release would change.
-    if (!suppressMode) base += normal;
-    base.w = 1.0f;
-    const Vector4D corner = toolMatrix * base;
-    toolMatrix.setPosition(corner.x, corner.y, corner.z);
+    toolPlaced = building && buildingBlock && triangle && origin && direction &&
+                 building->canChangeVoxel(*triangle, *origin, *direction, base, normal);
+    if (toolPlaced) {
+        pickBase = base;
+        pickNormal = normal;
+        pickMatrix = object->matrixObject ? *object->matrixObject : Matrix4D::getI4();
+    }
+    placeTool();
+    return toolPlaced;
+}
+
+void BuildingInteractor::placeTool() {
+    if (toolPlaced) {
+        toolMatrix = pickMatrix;
+        // The marker shows the cell a release would change.
+        Vector4D base = suppressMode ? pickBase : pickBase + pickNormal;
+        base.w = 1.0f;
+        const Vector4D corner = toolMatrix * base;
+        toolMatrix.setPosition(corner.x, corner.y, corner.z);
+    }
     updateToolPosition();
-    return true;
 }
 
 bool BuildingInteractor::rot(IObject3D* object, const Triangle*, float amount) {
@@ -125,12 +136,14 @@ bool BuildingInteractor::decrease(IObject3D* object, const Triangle*, const Vect
 bool BuildingInteractor::suppress(IObject3D*, const Triangle*, const Vector4D*, const Vector4D*) {
     suppressMode = true;
     updateTool();
+    placeTool();
     return false;
 }
 
 bool BuildingInteractor::add(IObject3D*, const Triangle*, const Vector4D*, const Vector4D*) {
     suppressMode = false;
     updateTool();
+    placeTool();
     return false;
 }
 

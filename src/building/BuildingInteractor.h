@@ -1,6 +1,7 @@
 #pragma once
 
 #include "math/Matrix4D.h"
+#include "math/Vector4D.h"
 #include "world/IInteractor.h"
 
 namespace velmur {
@@ -59,6 +60,17 @@ public:
     Matrix4D rotation = Matrix4D::getI4();
     Matrix4D toolMatrix = Matrix4D::getI4();
     bool suppressMode = false;
+    // The last pick on the building (its cell, the picked face's normal and the building's
+    // placement), kept so that a change of mode moves the preview at once; toolPlaced is false
+    // while the cursor is off the building.
+    bool toolPlaced = false;
+    Vector4D pickBase;
+    Vector4D pickNormal;
+    Matrix4D pickMatrix = Matrix4D::getI4();
+
+protected:
+    // Places toolMatrix at the cell the next release would change, from the last pick.
+    void placeTool();
 
 private:
     void selectBlock(unsigned int index);

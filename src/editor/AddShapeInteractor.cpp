@@ -3,6 +3,7 @@
 #include "building/BuildingBlock.h"
 #include "geometry/MaterialBase.h"
 #include "geometry/Shape.h"
+#include "geometry/Triangle.h"
 #include "render/ShaderProgramBase.h"
 #include "render/ShaderProgramManager.h"
 #include "scene/Shape3D.h"
@@ -11,6 +12,7 @@
 namespace velmur {
 
 const char* AddShapeInteractor::className = "AddShapeInteractor";
+const char* AddShapeInteractor::markerProgramName = "Marker";
 
 namespace {
 
@@ -22,13 +24,17 @@ constexpr float markerGrowth = 1.1f;
 bool AddShapeInteractor::initCurrentAddShape() {
     initBuildingBlock();
     ShaderProgramManager* manager = ShaderProgramManager::getInstance();
-    auto* program =
-        manager ? static_cast<ShaderProgramBase*>(manager->getProgram("Multi")) : nullptr;
-    if (!program || !world) return false;
+    auto* multi = manager ? static_cast<ShaderProgramBase*>(manager->getProgram("Multi")) : nullptr;
+    if (!multi || !world) return false;
+    // A preview drawn like a block could not be told from one: the marker program draws it
+    // translucent and lighter, in the blended pass after the building.
+    auto* marker = static_cast<ShaderProgramBase*>(manager->getProgram(markerProgramName));
+    ShaderProgramBase* program = marker ? marker : multi;
     world->initializeShaderProgram(program);
     tool = new Shape3D();
     // The world's picking must go through the preview to the building behind it.
     tool->pickable = false;
+    if (marker) tool->elementType = IObject3D::elementBlended;
     tool->setShaderProgram(program);
     tool->getMatrixObjectChange()->setI4();
     tool->changeMatrixObject();
@@ -66,10 +72,26 @@ bool AddShapeInteractor::updateTool() {
     return true;
 }
 
+bool AddShapeInteractor::release(IObject3D* object, const Triangle* triangle,
+                                 const Vector4D* origin, const Vector4D* direction) {
+    const bool changed = BuildingInteractor::release(object, triangle, origin, direction);
+    if (world && origin && direction) {
+        Triangle face;
+        IObject3D* picked = world->pickObject(*origin, *direction, face);
+        move(picked, picked ? &face : nullptr, origin, direction);
+    }
+    return changed;
+}
+
 bool AddShapeInteractor::updateToolPosition() {
     if (!tool) return true;
     *tool->getMatrixObjectChange() = toolMatrix;
     tool->changeMatrixObject();
+    // Off the building there is no cell to show: the marker is not drawn.
+    if (toolPlaced)
+        tool->show();
+    else
+        tool->hide();
     return true;
 }
 

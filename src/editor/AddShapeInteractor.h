@@ -22,11 +22,18 @@ public:
 
     // Creates the preview and hands it to the world; false without the "Multi" program or world.
     bool initCurrentAddShape();
+    // The edit, then the preview moves to the face now under the cursor: the same ray picks
+    // again, so the next frame shows the new block and the marker in front of it.
+    bool release(IObject3D* object, const Triangle* triangle, const Vector4D* origin,
+                 const Vector4D* direction) override;
     bool updateTool() override;
     bool updateToolPosition() override;
 
     // Placement of the block's unit shape in the preview, about the centre of its cell.
     Matrix4D getToolShapeMatrix() const;
+
+    // The preview is drawn with this program when the data has it, else with "Multi".
+    static const char* markerProgramName;
 
     World* world = nullptr;
     Shape3D* tool = nullptr;

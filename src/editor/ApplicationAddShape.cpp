@@ -12,6 +12,8 @@
 #include "building/BuildingVoxel.h"
 #include "building/ObjectBuilt.h"
 #include "editor/AddShapeInteractor.h"
+#include "geometry/MaterialBase.h"
+#include "geometry/MaterialManager.h"
 #include "render/GLHeaders.h"
 #include "render/ShaderProgramBase.h"
 #include "render/ShaderProgramManager.h"
@@ -27,10 +29,27 @@ namespace {
 constexpr const char* buildingName = "Building";
 constexpr float colorStep = 0.05f;
 
-ShaderProgramBase* multiProgram() {
+ShaderProgramBase* findProgram(const char* name) {
     ShaderProgramManager* manager = ShaderProgramManager::getInstance();
     if (manager == nullptr) return nullptr;
-    return static_cast<ShaderProgramBase*>(manager->getProgram("Multi"));
+    return static_cast<ShaderProgramBase*>(manager->getProgram(name));
+}
+
+ShaderProgramBase* multiProgram() { return findProgram("Multi"); }
+
+// Materials for the palette entries beyond the tool's own three, named on in the tool's way
+// ("0123", ...): a block of such a code read from a save keeps its colour instead of falling
+// back to colour 0.
+void registerPaletteMaterials(int count) {
+    MaterialManager* manager = MaterialManager::getInstance();
+    std::string name;
+    for (int code = 0; code < count; ++code) {
+        name += std::to_string(code);
+        if (manager->getMaterialByCode(static_cast<unsigned int>(code)) != nullptr) continue;
+        auto* material = new MaterialBase(name);
+        material->setCode(static_cast<unsigned int>(code));
+        if (!manager->addMaterial(name, material)) delete material;
+    }
 }
 
 // Whether the file's bytes are on the disk: renamed over the save before that, a crash of the
@@ -70,6 +89,10 @@ bool ApplicationAddShape::initWorld() {
     if (!BuildingVoxel::init()) return false;
     if (!initColors()) return false;
     setInteractor(new AddShapeInteractor());
+    // The tool starts on its own axis; the Tab key steps the application's and hands it over,
+    // so both must start on the same one or the first press would change nothing.
+    interactor->setRotationAxis(rotationAxis);
+    registerPaletteMaterials(colorCount);
     if (!initBaseShape()) return false;
     auto* tool = static_cast<AddShapeInteractor*>(interactor);
     tool->world = world;
@@ -121,9 +144,15 @@ bool ApplicationAddShape::uploadColors() {
     if (program == nullptr) return false;
     for (int i = 0; i < colorCount; ++i)
         std::cout << "color[" << i << "]: " << colors[i] << std::endl;
-    program->use();
-    program->setColors(colors, colorCount);
-    program->unUse();
+    // The tool's marker shows the block in the same colours.
+    for (ShaderProgramBase* target :
+         {program, findProgram(AddShapeInteractor::markerProgramName)}) {
+        if (target == nullptr) continue;
+        // Through the manager, which skips a use() of the program it believes current: a
+        // program left unused behind its back would leave the next draw without a program.
+        ShaderProgramManager::getInstance()->useProgram(target);
+        target->setColors(colors, colorCount);
+    }
     return true;
 }
 

@@ -112,7 +112,10 @@ protected:
 TEST_F(InteractorGLTest, ThePreviewIsAnUnpickableCopyOfTheBlockInTheWorld) {
     ASSERT_NE(tool->tool, nullptr);
     EXPECT_FALSE(tool->tool->pickable);
-    EXPECT_EQ(tool->tool->shaderProgram, program);
+    // Drawn translucent by the marker program, after the building, so it is not taken for a block.
+    EXPECT_EQ(tool->tool->shaderProgram, ShaderProgramManager::getInstance()->getProgram(
+                                             AddShapeInteractor::markerProgramName));
+    EXPECT_EQ(tool->tool->elementType, IObject3D::elementBlended);
     bool registered = false;
     for (const auto& entry : world->getElements()) registered |= entry.second == tool->tool;
     EXPECT_TRUE(registered);

@@ -18,8 +18,8 @@
 namespace velmur::test {
 namespace {
 
-const char* const kShipped[] = {"Wood",  "Soil", "Hull",  "Explosion",  "Selection",
-                                "Laser", "Leaf", "Multi", "MapTextured"};
+const char* const kShipped[] = {"Wood",  "Soil", "Hull",        "Explosion", "Selection",
+                                "Laser", "Leaf", "MapTextured", "Multi",     "Marker"};
 
 // The shipped shaders seen by a camera 3 units away from a screen-filling face whose normal
 // points at it; fog and light as the application sets them unless a test changes them.

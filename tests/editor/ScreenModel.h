@@ -1,0 +1,92 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "math/Matrix4D.h"
+#include "math/Vector4D.h"
+
+namespace velmur::test {
+
+// A block of the building as a save holds it: cell, catalog id, material code, rotation code.
+struct Block {
+    int i, j, k;
+    unsigned int block;
+    unsigned int material;
+    unsigned int rotation = 0;
+};
+
+using Colour = std::array<double, 3>;  // red, green, blue in 0 … 255
+
+// The editor's picture as it ought to be, worked out from the camera and the palette: the
+// window of the program (1280 × 720, view angle 0.5, view from 0.5 to 300, identity view), the
+// building's placement, the light and the palette it starts with. Each pixel is found by
+// casting the ray through it against the blocks' triangles and lighting the face it meets as the
+// block program does; the marker is blended over what lies behind it.
+class ScreenModel {
+public:
+    static constexpr int width = 1280, height = 720;
+
+    ScreenModel();
+
+    void setBlocks(const std::vector<Block>& blocks);
+    // The tool's marker: a block of this material at a cell, enlarged about its centre in
+    // removal mode.
+    void setMarker(const Block& cell, bool removal);
+    void clearMarker() { marker.clear(); }
+    // The laser beam runs from below the eye towards the far end of the ray through the pointer.
+    void setPointer(int x, int y);
+
+    // The pixel where a point of the building's frame is drawn.
+    bool project(const Vector4D& local, double& x, double& y) const;
+
+    // The colour of pixel (x, y) of the window; false when the pixel is near an edge or under
+    // the beam, where no single colour is owed.
+    bool expected(int x, int y, Colour& out) const;
+
+    // Pixels at the centres of the faces of one block (or of the marker, block -1) that are in
+    // sight; the face owning each is that block's.
+    struct Sample {
+        int x, y;
+        Colour colour;
+    };
+    std::vector<Sample> samples(int block) const;
+
+    // Palette and clear colour of the program at start.
+    static Colour palette(unsigned int code);
+    static Colour clear();
+
+    // The building's placement in the world.
+    Matrix4D placement;
+
+private:
+    struct Face {
+        Vector4D a, b, c;  // world coordinates
+        Vector4D normal;   // world, unit, outward
+        int owner;         // index of the block, -1 for the marker
+        unsigned int material;
+    };
+    struct Hit {
+        const Face* face = nullptr;
+        double distance = 0.0;
+    };
+
+    void addBlockFaces(const Block& b, int owner, bool enlarged, std::vector<Face>& into) const;
+    Hit cast(const Vector4D& direction, const std::vector<Face>& faces) const;
+    Vector4D rayThrough(double x, double y) const;
+    // One pixel's colour, or false under the beam.
+    bool colourAt(double x, double y, Colour& out) const;
+    Colour lit(const Face& face, const Vector4D& point) const;
+
+    Matrix4D projection;
+    std::vector<Face> faces;
+    std::vector<Face> marker;
+    bool beam = false;
+    Vector4D beamStart, beamEnd;
+};
+
+// Writes a building save holding these blocks, as the program writes it; empty on failure.
+std::string buildingSave(const std::vector<Block>& blocks);
+
+}  // namespace velmur::test
