@@ -64,6 +64,9 @@ public:
     // The main loop and the release; ends the process (code 0, or 1 when either failed).
     [[noreturn]] virtual void run();
     virtual void manageKey(GLFWwindow* window, int key, int scancode, int action, int mods);
+    // The tool's operation for a key of the tool (mode, block, orientation, axis, material);
+    // false for any other key.
+    bool applyToolKey(int key);
     virtual void manageCursorPos(GLFWwindow* window, double x, double y);
     virtual void manageButton(GLFWwindow* window, int button, int action, int mods);
     virtual void manageScroll(GLFWwindow* window, double xoffset, double yoffset);

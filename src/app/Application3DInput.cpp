@@ -76,31 +76,51 @@ void Application3D::manageKey(GLFWwindow*, int key, int scancode, int action, in
         case GLFW_KEY_M:
             if (modelManager != nullptr) modelManager->modelPrevious();
             break;
-        case GLFW_KEY_DELETE:
-            world->deleteSelection();
-            break;
-        case GLFW_KEY_PAGE_UP:
-            world->rotSelection(rotationStep);
-            break;
-        case GLFW_KEY_PAGE_DOWN:
-            world->rotSelection(-rotationStep);
-            break;
-        case GLFW_KEY_KP_ADD:
-            world->addSelection();
-            break;
-        case GLFW_KEY_KP_SUBTRACT:
-            world->subtractSelection();
-            break;
-        case GLFW_KEY_TAB:
-            rotationAxis = (rotationAxis + 1) % 3;
-            if (interactor != nullptr) interactor->setRotationAxis(rotationAxis);
-            break;
-        case GLFW_KEY_INSERT:
-            if (interactor != nullptr) interactor->add(nullptr, nullptr, nullptr, nullptr);
-            break;
         default:
+            (void)applyToolKey(key);
             break;
     }
+}
+
+bool Application3D::applyToolKey(int key) {
+    // Every key of the current tool, in one table. The operations on the selected object go
+    // through the world, which holds the selection and clears it when the object is deleted.
+    struct ToolKey {
+        int key;
+        void (*apply)(Application3D& app);
+    };
+    static const ToolKey toolKeys[] = {
+        {GLFW_KEY_DELETE, [](Application3D& app) { app.world->deleteSelection(); }},
+        {GLFW_KEY_PAGE_UP, [](Application3D& app) { app.world->rotSelection(app.rotationStep); }},
+        {GLFW_KEY_PAGE_DOWN,
+         [](Application3D& app) { app.world->rotSelection(-app.rotationStep); }},
+        {GLFW_KEY_KP_ADD, [](Application3D& app) { app.world->addSelection(); }},
+        {GLFW_KEY_KP_SUBTRACT, [](Application3D& app) { app.world->subtractSelection(); }},
+        {GLFW_KEY_TAB,
+         [](Application3D& app) {
+             app.rotationAxis = (app.rotationAxis + 1) % 3;
+             if (app.interactor != nullptr) app.interactor->setRotationAxis(app.rotationAxis);
+         }},
+        {GLFW_KEY_INSERT,
+         [](Application3D& app) {
+             if (app.interactor != nullptr) app.interactor->add(nullptr, nullptr, nullptr, nullptr);
+         }},
+        {GLFW_KEY_KP_8,
+         [](Application3D& app) {
+             if (app.interactor != nullptr) app.interactor->increaseMaterial();
+         }},
+        {GLFW_KEY_KP_2,
+         [](Application3D& app) {
+             if (app.interactor != nullptr) app.interactor->decreaseMaterial();
+         }},
+    };
+    if (world == nullptr) return false;
+    for (const ToolKey& toolKey : toolKeys) {
+        if (toolKey.key != key) continue;
+        toolKey.apply(*this);
+        return true;
+    }
+    return false;
 }
 
 void Application3D::manageCursorPos(GLFWwindow*, double x, double y) {

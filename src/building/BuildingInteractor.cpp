@@ -1,6 +1,6 @@
 #include "building/BuildingInteractor.h"
 
-#include <cstring>
+#include <iostream>
 #include <sstream>
 
 #include "building/BuildingStore.h"
@@ -9,6 +9,7 @@
 #include "geometry/MaterialManager.h"
 #include "geometry/Triangle.h"
 #include "math/Vector4D.h"
+#include "scene/Compound3D.h"
 #include "scene/IObject3D.h"
 
 namespace velmur {
@@ -18,14 +19,6 @@ const char* BuildingInteractor::className = "BuildingInteractor";
 namespace {
 
 constexpr float quarterTurn = 1.5707964f;
-
-// The built object behind a scene object the tool was told about, or null.
-ObjectBuilt* getBuilding(const IInteractor& tool, IObject3D* object) {
-    Object* element = tool.getElement(object);
-    if (!element || std::strcmp(element->getInstanceClassName(), ObjectBuilt::getClassName()) != 0)
-        return nullptr;
-    return static_cast<ObjectBuilt*>(element);
-}
 
 }  // namespace
 
@@ -47,6 +40,17 @@ BuildingInteractor::BuildingInteractor() {
     }
 }
 
+void BuildingInteractor::setBuilding(ObjectBuilt* edited) {
+    if (building != nullptr) removeElement(building->compound);
+    building = edited;
+    if (building != nullptr) addElement(building->compound, building);
+}
+
+ObjectBuilt* BuildingInteractor::buildingPicked(const IObject3D* object) const {
+    return building != nullptr && object != nullptr && object == building->compound ? building
+                                                                                    : nullptr;
+}
+
 void BuildingInteractor::initBuildingBlock() {
     if (!BuildingStore::getInstance()->blocks.empty()) selectBlock(0);
 }
@@ -58,22 +62,24 @@ void BuildingInteractor::selectBlock(unsigned int index) {
 
 bool BuildingInteractor::release(IObject3D* object, const Triangle* triangle,
                                  const Vector4D* origin, const Vector4D* direction) {
-    ObjectBuilt* building = getBuilding(*this, object);
-    if (!building || !buildingBlock || !triangle || !origin || !direction) return false;
+    ObjectBuilt* edited = buildingPicked(object);
+    if (!edited || !buildingBlock || !triangle || !origin || !direction) return false;
     const bool changed = suppressMode
-                             ? building->removeBlock(*triangle, *origin, *direction)
-                             : building->addBlock(buildingBlock, rotation, *triangle, *origin,
-                                                  *direction, materials[materialIndex]);
-    building->refreshCompound();
+                             ? edited->removeBlock(*triangle, *origin, *direction)
+                             : edited->addBlock(buildingBlock, rotation, *triangle, *origin,
+                                                *direction, materials[materialIndex]);
+    // Nothing to show again when the click changed nothing.
+    if (changed && !edited->refreshCompound())
+        std::cout << "[ERROR] building meshes not refreshed after an edit" << std::endl;
     return changed;
 }
 
 bool BuildingInteractor::move(IObject3D* object, const Triangle* triangle, const Vector4D* origin,
                               const Vector4D* direction) {
-    ObjectBuilt* building = getBuilding(*this, object);
+    ObjectBuilt* picked = buildingPicked(object);
     Vector4D base, normal;
-    toolPlaced = building && buildingBlock && triangle && origin && direction &&
-                 building->canChangeVoxel(*triangle, *origin, *direction, base, normal);
+    toolPlaced = picked && buildingBlock && triangle && origin && direction &&
+                 picked->canChangeVoxel(*triangle, *origin, *direction, base, normal);
     if (toolPlaced) {
         pickBase = base;
         pickNormal = normal;

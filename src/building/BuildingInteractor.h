@@ -8,6 +8,7 @@ namespace velmur {
 
 class BuildingBlock;
 class MaterialBase;
+class ObjectBuilt;
 
 // The tool that edits a built object: it holds the block, material and orientation of the next
 // block, and on release adds a block across the picked face or, in removal mode, removes the
@@ -50,8 +51,12 @@ public:
 
     // Selects catalog block 0 when the catalog has blocks.
     void initBuildingBlock();
-    bool increaseMaterial();
-    bool decreaseMaterial();
+    bool increaseMaterial() override;
+    bool decreaseMaterial() override;
+
+    // The building the tool edits, picked through its compound; null: none. Not owned.
+    void setBuilding(ObjectBuilt* edited);
+    ObjectBuilt* getBuilding() const { return building; }
 
     const BuildingBlock* buildingBlock = nullptr;
     unsigned int blockIndex = 0;
@@ -74,6 +79,10 @@ protected:
 
 private:
     void selectBlock(unsigned int index);
+    // The building when object is its compound, else null.
+    ObjectBuilt* buildingPicked(const IObject3D* object) const;
+
+    ObjectBuilt* building = nullptr;
 };
 
 }  // namespace velmur

@@ -72,6 +72,8 @@ public:
     void releaseAvatars();
     // changeMatrixObject, make, updateLimits, updateBoundaries of the compound.
     bool refreshCompound();
+    // refreshCompound after a load; a failure is logged.
+    bool refreshLoaded();
     // The same without make, which needs a GL context.
     void refreshWithoutUpload();
 

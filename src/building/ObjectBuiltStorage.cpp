@@ -131,14 +131,18 @@ bool ObjectBuilt::loadShapes(std::istream& is) {
     std::map<long long, Shape3D*> meshes;
     if (!readShapes(is, meshes)) return false;
     installShapes(meshes);
-    refreshCompound();
-    return true;
+    return refreshLoaded();
 }
 
 bool ObjectBuilt::load(std::istream& is) {
     if (!loadData(is)) return false;
-    refreshCompound();
-    return true;
+    return refreshLoaded();
+}
+
+bool ObjectBuilt::refreshLoaded() {
+    if (refreshCompound()) return true;
+    std::cout << "[ERROR] in object built, loaded meshes could not be made" << std::endl;
+    return false;
 }
 
 bool ObjectBuilt::loadData(std::istream& is) {

@@ -73,14 +73,22 @@ ApplicationAddShape::ApplicationAddShape() {
     updateFrequency = 20.0f;
 }
 
-ApplicationAddShape::~ApplicationAddShape() {
-    // A run that stopped before releaseAll still owns its building and the compound.
-    if (objectBuilt != nullptr) {
-        if (world != nullptr) world->removeElement(buildingName);
-        objectBuilt->releaseAvatars();
-        delete objectBuilt;
-        objectBuilt = nullptr;
-    }
+// A run that stopped before releaseAll still owns its building and the compound.
+ApplicationAddShape::~ApplicationAddShape() { releaseBuilding(); }
+
+void ApplicationAddShape::releaseBuilding() {
+    if (objectBuilt == nullptr) return;
+    if (interactor != nullptr) buildingTool()->setBuilding(nullptr);
+    if (world != nullptr) world->removeElement(buildingName);
+    // The world no longer holds the compound: the building's avatars go with it here.
+    objectBuilt->releaseAvatars();
+    delete objectBuilt;
+    objectBuilt = nullptr;
+}
+
+AddShapeInteractor* ApplicationAddShape::buildingTool() const {
+    // The only tool this application sets.
+    return static_cast<AddShapeInteractor*>(interactor);
 }
 
 bool ApplicationAddShape::initGraphicObject() { return Application3D::initGraphicObject(); }
@@ -94,9 +102,11 @@ bool ApplicationAddShape::initWorld() {
     interactor->setRotationAxis(rotationAxis);
     registerPaletteMaterials(colorCount);
     if (!initBaseShape()) return false;
-    auto* tool = static_cast<AddShapeInteractor*>(interactor);
-    tool->world = world;
-    (void)tool->initCurrentAddShape();
+    buildingTool()->world = world;
+    if (!buildingTool()->initCurrentAddShape()) {
+        std::cout << "[ERROR] the building tool's marker could not be created" << std::endl;
+        return false;
+    }
     return true;
 }
 
@@ -119,7 +129,7 @@ bool ApplicationAddShape::initBaseShape() {
     compound->updateBoundaries();
 
     world->addElement(buildingName, compound);
-    if (interactor != nullptr) interactor->addElement(compound, objectBuilt);
+    if (interactor != nullptr) buildingTool()->setBuilding(objectBuilt);
     return true;
 }
 
@@ -166,19 +176,9 @@ bool ApplicationAddShape::updateView() {
 }
 
 bool ApplicationAddShape::releaseAll() {
-    if (objectBuilt != nullptr) {
-        world->removeElement(buildingName);
-        // The world no longer holds the compound: the building's avatars go with it here.
-        objectBuilt->releaseAvatars();
-        delete objectBuilt;
-        objectBuilt = nullptr;
-    }
+    releaseBuilding();
     BuildingStore::endService();
     return Application3D::releaseAll();
-}
-
-BuildingInteractor* ApplicationAddShape::buildingInteractor() const {
-    return dynamic_cast<BuildingInteractor*>(interactor);
 }
 
 void ApplicationAddShape::manageKey(GLFWwindow* window, int key, int scancode, int action,
@@ -219,12 +219,6 @@ void ApplicationAddShape::manageKey(GLFWwindow* window, int key, int scancode, i
             break;
         case GLFW_KEY_KP_5:
             colorIndex = (colorIndex + 1) % colorCount;
-            break;
-        case GLFW_KEY_KP_2:
-            if (BuildingInteractor* tool = buildingInteractor()) tool->decreaseMaterial();
-            break;
-        case GLFW_KEY_KP_8:
-            if (BuildingInteractor* tool = buildingInteractor()) tool->increaseMaterial();
             break;
         default:
             break;

@@ -7,7 +7,7 @@
 
 namespace velmur {
 
-class BuildingInteractor;
+class AddShapeInteractor;
 class ObjectBuilt;
 
 // The voxel-building editor: one building in the world, the building tool with its preview, a
@@ -54,8 +54,10 @@ public:
 private:
     // Prints the palette and gives it to the "Multi" program; false without that program.
     bool uploadColors();
-    // The tool installed by initWorld, or null.
-    BuildingInteractor* buildingInteractor() const;
+    // The tool installed by initWorld; only called once it is set.
+    AddShapeInteractor* buildingTool() const;
+    // Takes the building out of the tool and the world, and frees it with its avatars.
+    void releaseBuilding();
 };
 
 }  // namespace velmur

@@ -37,6 +37,9 @@ public:
     virtual bool add(IObject3D* object, const Triangle* triangle, const Vector4D* origin,
                      const Vector4D* direction) = 0;
     virtual bool drag(IObject3D* object, const Triangle* triangle, const Vector4D* position) = 0;
+    // Next / previous material of what the tool adds; false for a tool without materials.
+    virtual bool increaseMaterial() { return false; }
+    virtual bool decreaseMaterial() { return false; }
 
     // Maps a scene object to its model object; nothing when either is null.
     void addElement(IObject3D* object, Object* element);

@@ -44,7 +44,7 @@ protected:
         placeLikeTheApplication(*building);
         ASSERT_TRUE(building->refreshCompound());
         world->addElement("Building", building->compound);
-        tool->addElement(building->compound, building);
+        tool->setBuilding(building);
         tool->world = world;
         ASSERT_TRUE(tool->initCurrentAddShape());
     }

@@ -201,7 +201,7 @@ TEST_F(InteractorTest, PicksOnObjectsThatAreNotABuildingAreIgnored) {
         EXPECT_EQ(tool.toolMatrix, Matrix4D::getI4()) << "case " << c.name;
     }
     // Registered but with no block chosen.
-    tool.addElement(building.compound, &building);
+    tool.setBuilding(&building);
     tool.buildingBlock = nullptr;
     EXPECT_FALSE(tool.release(building.compound, &face, &origin, &direction));
     EXPECT_EQ(building.getVoxel(0, 1, 0), nullptr);
