@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -69,7 +70,7 @@ float lowered(float c) { return std::max(0.0f, c - colorStep); }
 
 ApplicationAddShape::ApplicationAddShape() {
     author = "Velmur technologies";
-    version = "0.1";
+    version = versionText;
     updateFrequency = 20.0f;
 }
 
@@ -107,7 +108,22 @@ bool ApplicationAddShape::initWorld() {
         std::cout << "[ERROR] the building tool's marker could not be created" << std::endl;
         return false;
     }
+    openNamedFile();
     return true;
+}
+
+void ApplicationAddShape::openNamedFile() {
+    if (fileName.empty()) return;
+    if (!std::filesystem::exists(fileName)) {
+        std::cout << "[Information] new building, written at the first save: " << fileName
+                  << std::endl;
+        return;
+    }
+    if (loadBuilding()) return;
+    keepUnreadableFile = true;
+    // The log is a file: the person at the terminal is told too.
+    std::cerr << "velmur-addshape: " << fileName
+              << " could not be read (see the log); editing a new building" << std::endl;
 }
 
 bool ApplicationAddShape::initBaseShape() {
@@ -247,6 +263,18 @@ bool ApplicationAddShape::saveBuilding() {
         std::remove(temporary.c_str());
         return false;
     }
+    // A named file that could not be read may still be worth something to its owner: the first
+    // save keeps it aside instead of replacing it.
+    if (keepUnreadableFile && std::filesystem::exists(name)) {
+        const std::string aside = name + ".unreadable";
+        if (std::rename(name.c_str(), aside.c_str()) != 0) {
+            std::cout << "[ERROR] unable to keep the unreadable file aside: " << aside << std::endl;
+            std::remove(temporary.c_str());
+            return false;
+        }
+        std::cout << "[Information] unreadable file kept as: " << aside << std::endl;
+    }
+    keepUnreadableFile = false;
     if (std::rename(temporary.c_str(), name.c_str()) != 0) {
         std::cout << "[ERROR] unable to replace save file: " << name << std::endl;
         std::remove(temporary.c_str());
@@ -260,7 +288,10 @@ bool ApplicationAddShape::loadBuilding() {
     std::cout << "[Information] load name for buildingobject: " << name << std::endl;
     if (objectBuilt == nullptr) return false;
     std::ifstream in(name);
-    if (!in.is_open()) return false;
+    if (!in.is_open()) {
+        std::cout << "[ERROR] unable to open save file: " << name << std::endl;
+        return false;
+    }
     std::string word;
     in >> word;
     if (word != ObjectBuilt::getClassName()) {

@@ -22,6 +22,7 @@ public:
     static constexpr int colorCount = 6;
     // The save file, in the data directory.
     static constexpr const char* saveFileName = "SaveTest.sav";
+    static constexpr const char* versionText = "0.1";
 
     ApplicationAddShape();
     ~ApplicationAddShape() override;
@@ -44,8 +45,11 @@ public:
     [[nodiscard]] bool saveBuilding();
     // Reads the save into the building; on any failure the building stays as it was.
     bool loadBuilding();
-    std::string saveName() const { return path + saveFileName; }
+    // The file the user named, else the default save of the data directory.
+    std::string saveName() const { return fileName.empty() ? path + saveFileName : fileName; }
 
+    // The file given on the command line: loaded at start when it exists; empty: none.
+    std::string fileName;
     bool resetView = true;
     ObjectBuilt* objectBuilt = nullptr;
     int colorIndex = 0;
@@ -56,6 +60,10 @@ private:
     bool uploadColors();
     // The tool installed by initWorld; only called once it is set.
     AddShapeInteractor* buildingTool() const;
+    // Loads the file named on the command line when it exists; on failure the first cube stays.
+    void openNamedFile();
+    // Set when the named file could not be read at start: the first save keeps it aside.
+    bool keepUnreadableFile = false;
     // Takes the building out of the tool and the world, and frees it with its avatars.
     void releaseBuilding();
 };

@@ -130,7 +130,7 @@ bool EditorSession::run(const std::string& command, std::string* output) const {
     return pclose(pipe) == 0;
 }
 
-bool EditorSession::start() {
+bool EditorSession::start(const std::vector<std::string>& arguments) {
     if (root.empty() || display.empty()) return false;
     // The pointer and the keyboard are shared by everything on the display.
     std::string lockName = "/tmp/velmur-editor-display" + display;
@@ -145,8 +145,11 @@ bool EditorSession::start() {
                                      0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     const std::string program = root + "/bin/velmur-addshape";
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         pid = -1;

@@ -46,8 +46,9 @@ public:
     EditorSession(const EditorSession&) = delete;
     EditorSession& operator=(const EditorSession&) = delete;
 
-    // Starts the program; true once its window is shown and the log says the world is ready.
-    bool start();
+    // Starts the program with those arguments; true once its window is shown and the log says
+    // the world is ready.
+    bool start(const std::vector<std::string>& arguments = {});
     // Asks the window to close as a window manager does (WM_DELETE_WINDOW); the exit code, or
     // -1 when the program did not end in time or ended on a signal.
     int close();

@@ -1,0 +1,81 @@
+#include "editor/CommandLine.h"
+
+namespace velmur {
+
+namespace {
+
+const char* const keyTable =
+    "Keys and mouse in the editor:\n"
+    "  right button (release)      add a block on the face under the cursor (removal mode: remove "
+    "it)\n"
+    "  left button (release)       select the object under the cursor\n"
+    "  Delete / Insert             removal mode / adding mode\n"
+    "  Page Up / Page Down         turn the next block a quarter turn about the current axis\n"
+    "  Tab                         next rotation axis (x, y, z)\n"
+    "  Keypad + / -                next / previous block shape\n"
+    "  Keypad 8 / 2                next / previous material\n"
+    "  Keypad 5                    next palette colour to edit\n"
+    "  Keypad 9/7, 6/4, 3/1        more / less red, green, blue in that colour\n"
+    "  F3 / F4                     save / load the building\n"
+    "  F1 / F2                     hide / show the back faces\n"
+    "  Z / S                       move forward / back\n"
+    "  arrow keys                  turn the point of view\n"
+    "  O                           back to the starting point\n";
+
+}  // namespace
+
+const std::vector<CommandLine::Command>& CommandLine::commands() {
+    static const std::vector<Command> known = {
+        // Commands run without a window are listed here.
+    };
+    return known;
+}
+
+bool CommandLine::parse(int argc, const char* const argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            help = true;
+            continue;
+        }
+        if (argument == "--version") {
+            version = true;
+            continue;
+        }
+        for (const Command& known : commands())
+            if (argument == known.name) command = &known;
+        if (command != nullptr) {
+            commandArguments.assign(argv + i + 1, argv + argc);
+            return true;
+        }
+        if (argument.size() > 1 && argument[0] == '-') {
+            error = "unknown option: " + argument;
+            return false;
+        }
+        if (!file.empty()) {
+            error = "more than one file given: " + file + " and " + argument;
+            return false;
+        }
+        file = argument;
+    }
+    return true;
+}
+
+void CommandLine::printUsage(std::ostream& out, const std::string& program) {
+    out << "Usage: " << program << " [FILE]\n"
+        << "       " << program << " --help | --version\n";
+    for (const Command& command : commands())
+        out << "       " << program << " " << command.name << " " << command.arguments << "\n";
+    out << "\nEdits the building in FILE (created at the first save); without FILE, SaveTest.sav "
+           "in "
+           "the data directory.\n";
+    if (!commands().empty()) {
+        out << "\nCommands (no window is opened):\n";
+        for (const Command& command : commands())
+            out << "  " << command.name << " " << command.arguments << "\n      " << command.summary
+                << "\n";
+    }
+    out << "\n" << keyTable;
+}
+
+}  // namespace velmur
