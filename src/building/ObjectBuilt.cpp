@@ -9,6 +9,7 @@
 #include "geometry/MaterialManager.h"
 #include "geometry/Triangle.h"
 #include "scene/Compound3D.h"
+#include "scene/Joint3D.h"
 #include "scene/Shape3D.h"
 
 namespace velmur {
@@ -138,6 +139,9 @@ bool ObjectBuilt::addBlockLocal(const BuildingBlock* block, int i, int j, int k,
         std::cout << "[Error] Add Voxel rotation matrix is not consistent" << std::endl;
         code = 0;
     }
+    if (editListener)
+        editListener->editing(
+            {BuildingEdit::Kind::add, i, j, k, clusterIndex, block, code, material});
     BuildingVoxel* voxel = block->createVoxel();
     voxel->rotationCode = code;
     voxels.setDensity(voxel, i, j, k, clusterIndex);
@@ -164,6 +168,9 @@ bool ObjectBuilt::removeBlockLocal(int i, int j, int k) {
     const unsigned int code =
         voxel->rotationCode < BuildingVoxel::rotationCount ? voxel->rotationCode : 0;
     const Material* material = voxel->material;
+    if (editListener)
+        editListener->editing(
+            {BuildingEdit::Kind::remove, i, j, k, clusterIndex, block, code, material});
     voxels.setDensity(nullptr, i, j, k, clusterIndex);
     delete voxel;
 
@@ -269,6 +276,58 @@ Shape3D* ObjectBuilt::getCreateAvatar(long long clusterIndex) {
     avatarCacheKey = clusterIndex;
     avatarCache = avatar;
     return avatar;
+}
+
+bool ObjectBuilt::removeAvatar(long long clusterIndex) {
+    auto found = avatars.find(clusterIndex);
+    if (found == avatars.end()) return false;
+    Shape3D* avatar = found->second;
+    avatars.erase(found);
+    avatarCacheValid = false;
+    avatarCache = nullptr;
+    if (compound) {
+        for (auto it = compound->components.begin(); it != compound->components.end(); ++it) {
+            if (it->second->component != avatar) continue;
+            // The joint owns the avatar.
+            delete it->second;
+            compound->components.erase(it);
+            return true;
+        }
+    }
+    delete avatar;
+    return true;
+}
+
+void ObjectBuilt::setVoxelOnly(int i, int j, int k, const BuildingBlock* block,
+                               unsigned int rotationCode, const Material* material) {
+    if (!isInGrid(i, j, k)) return;
+    long long clusterIndex = 0;
+    delete voxels.getDensity(i, j, k, clusterIndex);
+    voxels.setDensity(nullptr, i, j, k, clusterIndex);
+    if (!block) return;
+    BuildingVoxel* voxel = block->createVoxel();
+    voxel->rotationCode = rotationCode;
+    voxel->material = material;
+    voxels.setDensity(voxel, i, j, k, clusterIndex);
+}
+
+ObjectBuilt::ClusterStore ObjectBuilt::getClusterStore(long long clusterIndex) const {
+    auto found = voxels.denseBuffers.find(clusterIndex);
+    if (found == voxels.denseBuffers.end()) return ClusterStore::none;
+    return found->second->empty ? ClusterStore::withoutCells : ClusterStore::withCells;
+}
+
+void ObjectBuilt::restoreClusterStore(long long clusterIndex, ClusterStore store) {
+    auto found = voxels.denseBuffers.find(clusterIndex);
+    if (found == voxels.denseBuffers.end() || store == ClusterStore::withCells) return;
+    if (store == ClusterStore::withoutCells) {
+        found->second->releaseData();
+        return;
+    }
+    delete found->second;
+    voxels.denseBuffers.erase(found);
+    voxels.lastClusterIndex = -1;
+    voxels.lastDenseBuffer = nullptr;
 }
 
 void ObjectBuilt::releaseAvatars() {

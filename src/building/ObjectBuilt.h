@@ -4,6 +4,7 @@
 #include <map>
 #include <ostream>
 
+#include "building/BuildingEdit.h"
 #include "building/BuildingVoxel.h"
 #include "core/ISerializable.h"
 #include "geometry/Shape.h"
@@ -68,6 +69,18 @@ public:
 
     Shape3D* getAvatar(long long clusterIndex);
     Shape3D* getCreateAvatar(long long clusterIndex);
+    // Takes the cluster's avatar out of the compound and destroys it; false when there is none.
+    bool removeAvatar(long long clusterIndex);
+    // Puts a voxel of that block, rotation and material in the cell, or empties the cell when
+    // block is null, without touching any mesh (the caller restores the meshes itself).
+    void setVoxelOnly(int i, int j, int k, const BuildingBlock* block, unsigned int rotationCode,
+                      const Material* material);
+    // Whether a cluster has its cell store: none, one without cells (as a save may hold) or one
+    // with cells. Saved as it is, so an undo puts it back as it was.
+    enum class ClusterStore { none, withoutCells, withCells };
+    ClusterStore getClusterStore(long long clusterIndex) const;
+    // Brings an emptied cluster back to a store it had: none or without cells.
+    void restoreClusterStore(long long clusterIndex, ClusterStore store);
     // Destroys the compound and with it every avatar.
     void releaseAvatars();
     // changeMatrixObject, make, updateLimits, updateBoundaries of the compound.
@@ -92,6 +105,8 @@ public:
     Matrix4D getPlacement(const Matrix4D& rotation, int i, int j, int k) const;
     float getScale() const { return voxels.scale; }
 
+    // Told of each edit before it is made; not owned, null: nobody.
+    IBuildingEditListener* editListener = nullptr;
     ShaderProgramBase* shaderProgram = nullptr;
     Compound3D* compound = nullptr;
     std::map<long long, Shape3D*> avatars;
