@@ -13,6 +13,7 @@
 #include "building/BuildingVoxel.h"
 #include "building/ObjectBuilt.h"
 #include "editor/AddShapeInteractor.h"
+#include "editor/BuildingSession.h"
 #include "geometry/MaterialBase.h"
 #include "geometry/MaterialManager.h"
 #include "render/GLHeaders.h"
@@ -78,6 +79,8 @@ ApplicationAddShape::ApplicationAddShape() {
 ApplicationAddShape::~ApplicationAddShape() { releaseBuilding(); }
 
 void ApplicationAddShape::releaseBuilding() {
+    // The history listens to the building: it goes first.
+    session.reset();
     if (objectBuilt == nullptr) return;
     if (interactor != nullptr) buildingTool()->setBuilding(nullptr);
     if (world != nullptr) world->removeElement(buildingName);
@@ -108,22 +111,28 @@ bool ApplicationAddShape::initWorld() {
         std::cout << "[ERROR] the building tool's marker could not be created" << std::endl;
         return false;
     }
-    openNamedFile();
+    const bool fileLoaded = openNamedFile();
+    session = std::make_unique<BuildingSession>(*objectBuilt);
+    session->onChange = [this] { updateTitle(); };
+    if (session->open(saveName(), fileLoaded, [this] { return loadBuilding(); }) > 0)
+        (void)objectBuilt->refreshCompound();
+    updateTitle();
     return true;
 }
 
-void ApplicationAddShape::openNamedFile() {
-    if (fileName.empty()) return;
+bool ApplicationAddShape::openNamedFile() {
+    if (fileName.empty()) return false;
     if (!std::filesystem::exists(fileName)) {
         std::cout << "[Information] new building, written at the first save: " << fileName
                   << std::endl;
-        return;
+        return false;
     }
-    if (loadBuilding()) return;
+    if (loadBuilding()) return true;
     keepUnreadableFile = true;
     // The log is a file: the person at the terminal is told too.
     std::cerr << "velmur-addshape: " << fileName
               << " could not be read (see the log); editing a new building" << std::endl;
+    return false;
 }
 
 bool ApplicationAddShape::initBaseShape() {
@@ -188,6 +197,7 @@ bool ApplicationAddShape::updateView() {
         world->setView(Matrix4D::getI4());
     }
     Application3D::updateView();
+    if (session) session->tick(glfwGetTime());
     return true;
 }
 
@@ -197,8 +207,32 @@ bool ApplicationAddShape::releaseAll() {
     return Application3D::releaseAll();
 }
 
+bool ApplicationAddShape::manageUndoKey(int key, int action, int mods) {
+    if (!(mods & GLFW_MOD_CONTROL) || (key != GLFW_KEY_Z && key != GLFW_KEY_Y)) return false;
+    if ((action != GLFW_PRESS && action != GLFW_REPEAT) || !session) return true;
+    const bool redo = key == GLFW_KEY_Y || (mods & GLFW_MOD_SHIFT);
+    std::cout << (redo ? "[Information] redo" : "[Information] undo") << std::endl;
+    if (redo ? session->redo() : session->undo()) {
+        if (!objectBuilt->refreshCompound())
+            std::cout << "[ERROR] building meshes not refreshed after an undo or redo" << std::endl;
+    }
+    return true;
+}
+
+void ApplicationAddShape::updateTitle() {
+    unsavedEdits = session && session->unsaved();
+    if (window == nullptr) return;
+    std::string title = name + " - " + std::filesystem::path(saveName()).filename().string();
+    if (unsavedEdits) title += " *";
+    if (session && session->recovered() > 0)
+        title += " (" + std::to_string(session->recovered()) + " edits recovered)";
+    glfwSetWindowTitle(window, title.c_str());
+}
+
 void ApplicationAddShape::manageKey(GLFWwindow* window, int key, int scancode, int action,
                                     int mods) {
+    // Ctrl+Z is not the Z of the camera: it stops here.
+    if (manageUndoKey(key, action, mods)) return;
     Application3D::manageKey(window, key, scancode, action, mods);
     if (action != GLFW_PRESS && action != GLFW_REPEAT) return;
     const Vector4D color = colors[colorIndex];
@@ -280,6 +314,7 @@ bool ApplicationAddShape::saveBuilding() {
         std::remove(temporary.c_str());
         return false;
     }
+    if (session) session->saved();
     return true;
 }
 
@@ -303,6 +338,7 @@ bool ApplicationAddShape::loadBuilding() {
         std::cout << "[ERROR] loading objectbuilt failed" << std::endl;
         return false;
     }
+    if (session) session->loaded();
     return true;
 }
 

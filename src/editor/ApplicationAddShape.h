@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/Application3D.h"
@@ -8,6 +9,7 @@
 namespace velmur {
 
 class AddShapeInteractor;
+class BuildingSession;
 class ObjectBuilt;
 
 // The voxel-building editor: one building in the world, the building tool with its preview, a
@@ -50,6 +52,10 @@ public:
 
     // The file given on the command line: loaded at start when it exists; empty: none.
     std::string fileName;
+    // Undo history, journal and unsaved state of the building; set by initWorld.
+    std::unique_ptr<BuildingSession> session;
+    // The building differs from its file (shown in the title with a mark).
+    bool unsavedEdits = false;
     bool resetView = true;
     ObjectBuilt* objectBuilt = nullptr;
     int colorIndex = 0;
@@ -61,9 +67,14 @@ private:
     // The tool installed by initWorld; only called once it is set.
     AddShapeInteractor* buildingTool() const;
     // Loads the file named on the command line when it exists; on failure the first cube stays.
-    void openNamedFile();
+    // Whether the building now holds the file.
+    bool openNamedFile();
     // Set when the named file could not be read at start: the first save keeps it aside.
     bool keepUnreadableFile = false;
+    // Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo; true when the key was one of them.
+    bool manageUndoKey(int key, int action, int mods);
+    // The window title: the program, the file and a mark while edits are unsaved.
+    void updateTitle();
     // Takes the building out of the tool and the world, and frees it with its avatars.
     void releaseBuilding();
 };

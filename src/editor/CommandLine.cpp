@@ -17,6 +17,8 @@ const char* const keyTable =
     "  Keypad 5                    next palette colour to edit\n"
     "  Keypad 9/7, 6/4, 3/1        more / less red, green, blue in that colour\n"
     "  F3 / F4                     save / load the building\n"
+    "  Ctrl+Z                      undo the last edit\n"
+    "  Ctrl+Y / Ctrl+Shift+Z       redo it\n"
     "  F1 / F2                     hide / show the back faces\n"
     "  Z / S                       move forward / back\n"
     "  arrow keys                  turn the point of view\n"

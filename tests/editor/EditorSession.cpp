@@ -182,6 +182,13 @@ int EditorSession::close() {
     return waitExit();
 }
 
+std::string EditorSession::title() const {
+    std::string text;
+    if (window.empty() || !run("xdotool getwindowname " + window, &text)) return "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
 bool EditorSession::signal(int number) { return pid > 0 && kill(pid, number) == 0; }
 
 bool EditorSession::moveTo(int x, int y) {

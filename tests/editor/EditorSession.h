@@ -60,8 +60,10 @@ public:
     // Window-relative pointer move; then click of button (3 = right).
     bool moveTo(int x, int y);
     bool click(int button);
-    // One key press and release, by X key name (F3, Delete, KP_5).
+    // One key press and release, by X key name (F3, Delete, KP_5, ctrl+z).
     bool key(const std::string& name);
+    // The window's title, or empty.
+    std::string title() const;
 
     // Presses F3 and waits for the new save; false when none came.
     bool save();

@@ -21,7 +21,8 @@ struct Finished {
 // Runs a copy of the program whose path.def names data, a directory without shaders: start-up
 // stops at the first step that cannot be done, before any window is used for long. The
 // environment prefix is given to env (e.g. "-u DISPLAY").
-Finished runWithoutShaders(const TempDirectory& root, const std::string& environment = "") {
+Finished runWithoutShaders(const TempDirectory& root, const std::string& environment = "",
+                           const std::string& arguments = "") {
     namespace fs = std::filesystem;
     const std::string program = root.dir() + "bin/velmur-addshape";
     fs::create_directories(root.dir() + "bin");
@@ -29,7 +30,8 @@ Finished runWithoutShaders(const TempDirectory& root, const std::string& environ
     root.write("bin/path.def", "<Relative>../data/</Relative>\n");
     root.mkdir("data");
     Finished result;
-    FILE* pipe = popen(("env " + environment + " '" + program + "' 2>&1").c_str(), "r");
+    FILE* pipe =
+        popen(("env " + environment + " '" + program + "' " + arguments + " 2>&1").c_str(), "r");
     if (pipe == nullptr) return result;
     char chunk[256];
     while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) result.console.append(chunk, n);
@@ -73,6 +75,33 @@ TEST(MainProgram, WithoutADisplayTheTerminalSaysWhatToDo) {
     EXPECT_NE(run.log.find("[ERROR] Unable to initialize GLFW\n"), std::string::npos) << run.log;
     EXPECT_NE(run.console.find("No display found"), std::string::npos) << run.console;
     EXPECT_NE(run.console.find("xvfb-run -a "), std::string::npos) << run.console;
+}
+
+// Arguments that are not a file to edit answer on the terminal and open no window.
+TEST(MainProgram, HelpVersionAndBadArgumentsAnswerWithoutAWindow) {
+    TempDirectory root;
+    const struct {
+        const char* name;
+        std::string arguments;
+        int exitCode;
+        std::string firstLine;
+        const char* contains;
+    } cases[] = {
+        {"help", "--help", 0, "Usage: velmur-addshape [FILE]", "Ctrl+Z"},
+        {"version", "--version", 0, "velmur-addshape 0.1", ""},
+        {"unknown option", "--frobnicate", 2, "velmur-addshape: unknown option: --frobnicate",
+         "--help"},
+        {"two files", "a.sav b.sav", 2,
+         "velmur-addshape: more than one file given: a.sav and b.sav", ""},
+    };
+    for (const auto& c : cases) {
+        Finished run = runWithoutShaders(root, "-u DISPLAY", c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << "case " << c.name;
+        EXPECT_EQ(run.console.substr(0, run.console.find('\n')), c.firstLine) << "case " << c.name;
+        EXPECT_NE(run.console.find(c.contains), std::string::npos) << "case " << c.name;
+        EXPECT_EQ(run.log, "") << "case " << c.name << ": no log, no window";
+        std::filesystem::remove_all(root.dir() + "bin");
+    }
 }
 
 }  // namespace velmur::test
