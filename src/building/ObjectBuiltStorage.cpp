@@ -116,10 +116,12 @@ void ObjectBuilt::installShapes(std::map<long long, Shape3D*>& meshes) {
     if (!compound) compound = new Compound3D();
     compound->clean();
     avatars.clear();
+    unmadeAvatars.clear();
+    unboundedAvatars.clear();
     for (auto& [key, avatar] : meshes) {
         avatar->setShaderProgram(shaderProgram);
         avatars[key] = avatar;
-        compound->addJoinedComponent(avatar);
+        adoptAvatar(key, avatar);
     }
     meshes.clear();
     avatarCacheValid = false;

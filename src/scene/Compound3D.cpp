@@ -46,6 +46,17 @@ void Compound3D::addJoinedComponent(IObject3D* c) {
     ++baseCounter;
 }
 
+void Compound3D::appendComponent(IObject3D* c) {
+    const std::string name = "<Base>" + std::to_string(baseCounter);
+    ++baseCounter;
+    Joint3D*& slot = components[name];
+    if (slot != nullptr) {
+        if (slot->component == c) slot->component = nullptr;
+        delete slot;
+    }
+    slot = new Joint3D(c);
+}
+
 void Compound3D::update() {
     for (auto& [name, joint] : components) joint->update(getMatrixObject());
 }
@@ -81,11 +92,16 @@ void Compound3D::supplyElements(std::list<IObject3D*>& elements, int mask) {
 }
 
 void Compound3D::updateLimits() {
+    for (auto& [name, joint] : components) joint->updateLimits();
+    combineLimits();
+}
+
+void Compound3D::combineLimits() {
     if (components.empty()) return;
     bool first = true;
     Vector4D low, high;
     for (auto& [name, joint] : components) {
-        joint->updateLimits();
+        joint->carryLimits();
         // Both corners count: a turned joint may swap them.
         for (const Vector4D* corner : {&joint->limitMin, &joint->limitMax}) {
             if (first) {

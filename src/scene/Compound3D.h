@@ -41,6 +41,12 @@ public:
     void addJoinedComponent(IObject3D* c, const std::string& name);
     // The same under a generated name, "<Base>" and a counter.
     void addJoinedComponent(IObject3D* c);
+    // The same without recomputing the limits, for batches of components: the caller brings the
+    // limits up to date once the batch is in (updateLimits, or combineLimits).
+    void appendComponent(IObject3D* c);
+    // The compound's limits from the limits the components hold now; no component recomputes
+    // its own, so the cost does not grow with their meshes.
+    void combineLimits();
     // Every component's matrix becomes the compound's × its joint's.
     void update();
     void releaseComponentJoints();
