@@ -248,6 +248,30 @@ void wordRead(benchmark::State& state, int edge) {
     reportScene(state, s);
 }
 
+// A frame of the world seen head on from +z: the whole building, or, from close by with the far
+// plane halfway through it, one eighth of it (a quarter of the front face, half the depth).
+void frame(benchmark::State& state, int edge, bool eighth) {
+    Scene& s = scene(edge);
+    const float e = static_cast<float>(edge);
+    const float distance = eighth ? 0.46f * e : 2.5f * e;
+    const float centre = eighth ? 0.25f * e : 0.5f * e;
+    s.world.setProjection(1.0f, 640, 480, 1.0f, eighth ? distance + 0.5f * e : 10.0f * e);
+    Matrix4D view = Matrix4D::getI4();
+    view.setPosition(-centre, -centre, -(e + distance));
+    s.world.setView(view);
+    s.world.initializeShaderProgram(s.building.shaderProgram);
+    s.world.update();
+    for (auto _ : state) {
+        s.world.draw();
+        glFinish();
+    }
+    s.world.setProjection(1.0f, 640, 480, 1.0f, 1000.0f);
+    reportScene(state, s);
+}
+
+void frameAll(benchmark::State& state, int edge) { frame(state, edge, false); }
+void frameEighth(benchmark::State& state, int edge) { frame(state, edge, true); }
+
 // Registered size by size, so that each building is built once.
 const bool registered = [] {
     struct Case {
@@ -262,6 +286,8 @@ const bool registered = [] {
         {"write", write, benchmark::kMillisecond},
         {"load", load, benchmark::kMillisecond},
         {"word_read", wordRead, benchmark::kMillisecond},
+        {"frame_all", frameAll, benchmark::kMillisecond},
+        {"frame_eighth", frameEighth, benchmark::kMillisecond},
     };
     for (int edge : {10, 46, 100}) {
         const std::string blocks = std::to_string(edge * edge * edge);
@@ -271,7 +297,8 @@ const bool registered = [] {
                 [run = c.run, edge](benchmark::State& state) { run(state, edge); });
             b->Unit(c.unit)->UseRealTime();
             // Whole-building operations get few rounds at the large sizes.
-            if (edge >= 46 && c.run != click && c.run != cursorMove)
+            if (edge >= 46 && c.run != click && c.run != cursorMove && c.run != frameAll &&
+                c.run != frameEighth)
                 b->Iterations(edge >= 100 ? 1 : 3);
         }
     }

@@ -37,6 +37,8 @@ ObjectBuilt::ObjectBuilt(int clusterSize) {
     voxels.clusterSizeSquare = static_cast<long long>(clusterSize) * clusterSize;
     createCubeVoxel();
     compound = new Compound3D();
+    // The avatars' limits follow every refresh: the world draws only the clusters in view.
+    compound->cullComponents = true;
 }
 
 ObjectBuilt::~ObjectBuilt() = default;
@@ -290,7 +292,10 @@ Shape3D* ObjectBuilt::getAvatar(long long clusterIndex) {
 
 Shape3D* ObjectBuilt::getCreateAvatar(long long clusterIndex) {
     if (Shape3D* found = getAvatar(clusterIndex)) return found;
-    if (!compound) compound = new Compound3D();
+    if (!compound) {
+        compound = new Compound3D();
+        compound->cullComponents = true;
+    }
     auto* avatar = new Shape3D();
     avatar->setShape(new Shape());
     avatar->setShaderProgram(shaderProgram);

@@ -113,7 +113,10 @@ bool ObjectBuilt::readShapes(std::istream& is, std::map<long long, Shape3D*>& me
 }
 
 void ObjectBuilt::installShapes(std::map<long long, Shape3D*>& meshes) {
-    if (!compound) compound = new Compound3D();
+    if (!compound) {
+        compound = new Compound3D();
+        compound->cullComponents = true;
+    }
     compound->clean();
     avatars.clear();
     unmadeAvatars.clear();

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "geometry/Triangle.h"
+#include "scene/Frustum.h"
 
 namespace velmur {
 
@@ -69,6 +70,18 @@ void Compound3D::changeMatrixObject() {
 void Compound3D::draw() {
     if (!visible) return;
     for (auto& [name, joint] : components) joint->draw();
+}
+
+void Compound3D::drawVisible(const Frustum& frustum) {
+    if (!visible) return;
+    for (auto& [name, joint] : components) {
+        IObject3D* component = joint->component;
+        if (!joint->visible || component == nullptr) continue;
+        if (cullComponents &&
+            !frustum.canSee(component->limitMin, component->limitMax, component->getMatrixObject()))
+            continue;
+        component->drawVisible(frustum);
+    }
 }
 
 bool Compound3D::make() {

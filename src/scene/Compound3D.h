@@ -28,6 +28,8 @@ public:
     bool reduceDetail(float factor) override;
     bool make() override;
     void draw() override;
+    // Leaves out the components whose box the frustum cannot see, when cullComponents is set.
+    void drawVisible(const Frustum& frustum) override;
     void transform(const Matrix4D& m) override;
     // The hit face nearest to origin (by face centroid) among the components.
     bool getIntersectingLine(const Vector4D& origin, const Vector4D& direction,
@@ -54,6 +56,9 @@ public:
 
     std::map<std::string, Joint3D*> components;  // owned joints, iterated in name order
     int baseCounter = 0;
+    // Components keep their limits current (updateLimits or combineLimits after each change), so
+    // that their boxes can tell whether they are in view.
+    bool cullComponents = false;
 };
 
 }  // namespace velmur
