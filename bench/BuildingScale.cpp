@@ -256,6 +256,8 @@ void frame(benchmark::State& state, int edge, bool eighth) {
     const float distance = eighth ? 0.46f * e : 2.5f * e;
     const float centre = eighth ? 0.25f * e : 0.5f * e;
     s.world.setProjection(1.0f, 640, 480, 1.0f, eighth ? distance + 0.5f * e : 10.0f * e);
+    // The world's own test drops whole objects beyond the far plane; the building straddles it.
+    s.world.far = 10.0f * e;
     Matrix4D view = Matrix4D::getI4();
     view.setPosition(-centre, -centre, -(e + distance));
     s.world.setView(view);

@@ -134,9 +134,10 @@ bool Compound3D::getIntersectingLine(const Vector4D& origin, const Vector4D& dir
                                      Triangle& out) {
     bool hit = false;
     float nearest = 0.0f;
+    // One scratch face for all components: a face costs allocations and a registry entry.
+    Triangle face;
     for (auto& [name, joint] : components) {
         if (joint->component == nullptr) continue;
-        Triangle face;
         if (!joint->component->getIntersectingLine(origin, direction, face)) continue;
         const float distance = origin.distance3D(face.getIsoBaryCenter());
         if (!hit || distance < nearest) {
