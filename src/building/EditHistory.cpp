@@ -116,6 +116,7 @@ void EditHistory::restoreBefore(const Step& step) {
     }
     Shape3D* avatar = building.getCreateAvatar(edit.clusterIndex);
     (void)avatar->setShape(step.mesh ? new Shape(*step.mesh) : nullptr);
+    building.avatarChanged(edit.clusterIndex);
 }
 
 void EditHistory::clear() {

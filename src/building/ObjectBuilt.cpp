@@ -1,5 +1,6 @@
 #include "building/ObjectBuilt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -37,6 +38,8 @@ ObjectBuilt::ObjectBuilt(int clusterSize) {
     voxels.clusterSizeSquare = static_cast<long long>(clusterSize) * clusterSize;
     createCubeVoxel();
     compound = new Compound3D();
+    // The avatars' limits follow every refresh: the world draws only the clusters in view.
+    compound->cullComponents = true;
 }
 
 ObjectBuilt::~ObjectBuilt() = default;
@@ -84,7 +87,51 @@ bool ObjectBuilt::canChangeVoxel(const Triangle& triangle, const Vector4D& origi
     const Vector4D a = inverse * origin;
     const Vector4D b = inverse * direction;
     getVoxelBase(centre, faceNormal, base);
+    cubeVoxelPosition = base;
+    return getEntryFace(base, a, b, normal) || probeEntryFace(base, a, b, normal);
+}
 
+bool ObjectBuilt::getEntryFace(const Vector4D& base, const Vector4D& origin,
+                               const Vector4D& direction, Vector4D& normal) const {
+    // The slabs of the cell: the line enters through the face of the last slab it enters.
+    const float s = voxels.scale;
+    const float o[3] = {origin.x, origin.y, origin.z};
+    const float d[3] = {direction.x, direction.y, direction.z};
+    const float lo[3] = {base.x, base.y, base.z};
+    float enter = -HUGE_VALF, leave = HUGE_VALF, magnitude = 1.0f;
+    int axis = -1;
+    for (int k = 0; k < 3; ++k) {
+        magnitude = std::max({magnitude, std::fabs(o[k]), std::fabs(lo[k])});
+        if (d[k] == 0.0f) return false;
+        float near = (lo[k] - o[k]) / d[k], far = (lo[k] + s - o[k]) / d[k];
+        if (near > far) std::swap(near, far);
+        if (near > enter) {
+            enter = near;
+            axis = k;
+        }
+        leave = std::min(leave, far);
+    }
+    if (axis < 0 || !(enter < leave) || !std::isfinite(enter)) return false;
+    // The probe picks among the faces the line crosses the one with the nearest centre, ahead
+    // of the origin: the answer is the same when the crossing lies clearly inside the entry face
+    // and clearly ahead, by more than the face's half diagonal. The margin stays far above the
+    // rounding of coordinates at this distance from the origin.
+    const float margin = 1e-3f * s + 1e-5f * magnitude;
+    const float length = direction.norm3D();
+    if (!(enter * length > 1.5f * s + margin)) return false;
+    for (int k = 0; k < 3; ++k) {
+        if (k == axis) continue;
+        const float at = o[k] + enter * d[k];
+        if (!(at > lo[k] + margin && at < lo[k] + s - margin)) return false;
+    }
+    const float outward = d[axis] > 0.0f ? -s : s;
+    normal = Vector4D(axis == 0 ? outward : 0.0f, axis == 1 ? outward : 0.0f,
+                      axis == 2 ? outward : 0.0f, 0.0f);
+    return true;
+}
+
+bool ObjectBuilt::probeEntryFace(const Vector4D& base, const Vector4D& a, const Vector4D& b,
+                                 Vector4D& normal) {
     // The probe cube moves to the picked cell; its faces give the face the ray enters. It is
     // rebuilt in place rather than shifted, so that no rounding builds up from pick to pick.
     const float s = voxels.scale;
@@ -153,6 +200,7 @@ bool ObjectBuilt::addBlockLocal(const BuildingBlock* block, int i, int j, int k,
         Shape3D* avatar = getCreateAvatar(clusterIndex);
         if (!avatar->shape) avatar->setShape(new Shape());
         avatar->shape->fuse(*shape);
+        avatarChanged(clusterIndex);
         delete shape;
     }
     return true;
@@ -182,6 +230,7 @@ bool ObjectBuilt::removeBlockLocal(int i, int j, int k) {
     if (shape && avatar && avatar->shape) {
         avatar->shape->unfuse(*shape);
         restoreUncoveredFaces(*avatar->shape, *shape);
+        avatarChanged(clusterIndex);
     }
     delete shape;
     return true;
@@ -250,7 +299,10 @@ Shape3D* ObjectBuilt::getAvatar(long long clusterIndex) {
 
 Shape3D* ObjectBuilt::getCreateAvatar(long long clusterIndex) {
     if (Shape3D* found = getAvatar(clusterIndex)) return found;
-    if (!compound) compound = new Compound3D();
+    if (!compound) {
+        compound = new Compound3D();
+        compound->cullComponents = true;
+    }
     auto* avatar = new Shape3D();
     avatar->setShape(new Shape());
     avatar->setShaderProgram(shaderProgram);
@@ -271,7 +323,7 @@ Shape3D* ObjectBuilt::getCreateAvatar(long long clusterIndex) {
                                                      static_cast<float>(cluster[2]) * edge);
         avatar->changeMatrixObject();
     }
-    compound->addJoinedComponent(avatar);
+    adoptAvatar(clusterIndex, avatar);
     avatarCacheValid = true;
     avatarCacheKey = clusterIndex;
     avatarCache = avatar;
@@ -330,10 +382,28 @@ void ObjectBuilt::restoreClusterStore(long long clusterIndex, ClusterStore store
     voxels.lastDenseBuffer = nullptr;
 }
 
+void ObjectBuilt::adoptAvatar(long long clusterIndex, Shape3D* avatar) {
+    avatar->setPickCellSize(voxels.scale);
+    // The limits are combined at the next refresh, once for all the avatars adopted until then.
+    compound->appendComponent(avatar);
+    unmadeAvatars.insert(clusterIndex);
+    unboundedAvatars.insert(clusterIndex);
+}
+
+void ObjectBuilt::avatarChanged(long long clusterIndex) {
+    Shape3D* avatar = getAvatar(clusterIndex);
+    if (!avatar) return;
+    avatar->meshChanged();
+    unmadeAvatars.insert(clusterIndex);
+    unboundedAvatars.insert(clusterIndex);
+}
+
 void ObjectBuilt::releaseAvatars() {
     delete compound;
     compound = nullptr;
     avatars.clear();
+    unmadeAvatars.clear();
+    unboundedAvatars.clear();
     avatarCacheValid = false;
     avatarCache = nullptr;
 }
@@ -341,16 +411,32 @@ void ObjectBuilt::releaseAvatars() {
 bool ObjectBuilt::refreshCompound() {
     if (!compound) return false;
     compound->changeMatrixObject();
-    const bool made = compound->make();
-    compound->updateLimits();
-    compound->updateBoundaries();
+    // An avatar that fails to make stays to be made; the others are made all the same.
+    bool made = true;
+    for (auto it = unmadeAvatars.begin(); it != unmadeAvatars.end();) {
+        Shape3D* avatar = getAvatar(*it);
+        if (avatar && !avatar->make()) {
+            made = false;
+            ++it;
+            continue;
+        }
+        it = unmadeAvatars.erase(it);
+    }
+    refreshLimits();
     return made;
 }
 
 void ObjectBuilt::refreshWithoutUpload() {
     if (!compound) return;
     compound->changeMatrixObject();
-    compound->updateLimits();
+    refreshLimits();
+}
+
+void ObjectBuilt::refreshLimits() {
+    for (long long key : unboundedAvatars)
+        if (Shape3D* avatar = getAvatar(key)) avatar->updateLimits();
+    unboundedAvatars.clear();
+    compound->combineLimits();
     compound->updateBoundaries();
 }
 

@@ -3,6 +3,7 @@
 #include <istream>
 #include <map>
 #include <ostream>
+#include <set>
 
 #include "building/BuildingEdit.h"
 #include "building/BuildingVoxel.h"
@@ -83,12 +84,15 @@ public:
     void restoreClusterStore(long long clusterIndex, ClusterStore store);
     // Destroys the compound and with it every avatar.
     void releaseAvatars();
-    // changeMatrixObject, make, updateLimits, updateBoundaries of the compound.
+    // changeMatrixObject, make, updateLimits, updateBoundaries of the compound; only the avatars
+    // changed since the last refresh are made again and have their limits recomputed.
     bool refreshCompound();
     // refreshCompound after a load; a failure is logged.
     bool refreshLoaded();
     // The same without make, which needs a GL context.
     void refreshWithoutUpload();
+    // Declares that the mesh of an avatar changed other than through this object's edits.
+    void avatarChanged(long long clusterIndex);
 
     [[nodiscard]] bool saveShapes(std::ostream& os) const;
     // Replaces the avatars by those of the stream; on failure the avatars are left as they were.
@@ -114,11 +118,30 @@ public:
     bool avatarCacheValid = false;
     long long avatarCacheKey = 0;
     Shape3D* avatarCache = nullptr;
-    // The probe: a cube of the cell size standing on the cell being examined.
+    // The probe: a cube of the cell size standing on the cell being examined; only the rays that
+    // graze an edge of the cell, or start close to it, still go through it.
     Shape cubeVoxel;
     Vector4D cubeVoxelPosition{0.0f, 0.0f, 0.0f, 1.0f};
 
 private:
+    // The outward normal, of length one cell, of the face of the cell at base through which the
+    // ray (building frame) enters, found from the ray alone; false when the ray passes too close
+    // to an edge or starts too close to the cell for that to be certain.
+    bool getEntryFace(const Vector4D& base, const Vector4D& origin, const Vector4D& direction,
+                      Vector4D& normal) const;
+    // The same through the probe cube.
+    bool probeEntryFace(const Vector4D& base, const Vector4D& origin, const Vector4D& direction,
+                        Vector4D& normal);
+    // Registers a new avatar with the compound and the bookkeeping of changes.
+    void adoptAvatar(long long clusterIndex, Shape3D* avatar);
+    // Limits of the avatars changed since the last refresh, then of the compound.
+    void refreshLimits();
+
+    // Avatars whose mesh changed since they were last made, and since their limits were last
+    // computed.
+    std::set<long long> unmadeAvatars;
+    std::set<long long> unboundedAvatars;
+
     // Reads the avatar section into meshes (owned by the caller); on failure meshes is empty.
     bool readShapes(std::istream& is, std::map<long long, Shape3D*>& meshes) const;
     // Replaces the avatars by meshes (taken over) and refreshes the compound, without upload.

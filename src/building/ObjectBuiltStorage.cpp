@@ -113,13 +113,18 @@ bool ObjectBuilt::readShapes(std::istream& is, std::map<long long, Shape3D*>& me
 }
 
 void ObjectBuilt::installShapes(std::map<long long, Shape3D*>& meshes) {
-    if (!compound) compound = new Compound3D();
+    if (!compound) {
+        compound = new Compound3D();
+        compound->cullComponents = true;
+    }
     compound->clean();
     avatars.clear();
+    unmadeAvatars.clear();
+    unboundedAvatars.clear();
     for (auto& [key, avatar] : meshes) {
         avatar->setShaderProgram(shaderProgram);
         avatars[key] = avatar;
-        compound->addJoinedComponent(avatar);
+        adoptAvatar(key, avatar);
     }
     meshes.clear();
     avatarCacheValid = false;

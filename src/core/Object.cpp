@@ -1,21 +1,80 @@
 #include "core/Object.h"
 
+#include <algorithm>
 #include <iostream>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace velmur {
 
 const char* Object::className = "Object";
-int Object::stackID = 0;
+std::atomic<int> Object::stackID{0};
 
-std::map<long, Object*>& Object::objects() {
-    static std::map<long, Object*> registry;
-    return registry;
+namespace {
+
+// The living instances by identity, spread over shards with a lock each, so that threads
+// creating and destroying objects rarely contend for the same lock.
+class Registry {
+public:
+    static constexpr size_t shardCount = 16;
+
+    void add(int id, Object* object) {
+        Shard& shard = shardOf(id);
+        std::lock_guard<std::mutex> lock(shard.mutex);
+        shard.objects.emplace(id, object);
+    }
+    void remove(int id) {
+        Shard& shard = shardOf(id);
+        std::lock_guard<std::mutex> lock(shard.mutex);
+        shard.objects.erase(id);
+    }
+    // Removes the entry of id only when it is object's.
+    void removeIfOwned(int id, const Object* object) {
+        Shard& shard = shardOf(id);
+        std::lock_guard<std::mutex> lock(shard.mutex);
+        auto entry = shard.objects.find(id);
+        if (entry != shard.objects.end() && entry->second == object) shard.objects.erase(entry);
+    }
+    size_t size() {
+        size_t count = 0;
+        for (Shard& shard : shards) {
+            std::lock_guard<std::mutex> lock(shard.mutex);
+            count += shard.objects.size();
+        }
+        return count;
+    }
+    // Every entry, by identity.
+    std::vector<std::pair<int, Object*>> sorted() {
+        std::vector<std::pair<int, Object*>> all;
+        for (Shard& shard : shards) {
+            std::lock_guard<std::mutex> lock(shard.mutex);
+            all.insert(all.end(), shard.objects.begin(), shard.objects.end());
+        }
+        std::sort(all.begin(), all.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        return all;
+    }
+
+private:
+    struct Shard {
+        std::mutex mutex;
+        std::unordered_map<int, Object*> objects;
+    };
+    Shard& shardOf(int id) { return shards[static_cast<unsigned int>(id) % shardCount]; }
+
+    Shard shards[shardCount];
+};
+
+// Built on first use: static objects of other translation units register before main and
+// unregister after it, whatever the order of their initialisation.
+Registry& registry() {
+    static Registry instances;
+    return instances;
 }
 
-std::mutex& Object::sMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
+}  // namespace
 
 Object::Object() : ID(stackID++) { addInstance(this); }
 
@@ -39,27 +98,18 @@ void Object::dump() const {
 }
 
 int Object::identify() {
-    std::lock_guard<std::mutex> lock(sMutex());
-    auto& registry = objects();
-    auto entry = registry.find(ID);
-    if (entry != registry.end() && entry->second == this) registry.erase(entry);
+    registry().removeIfOwned(ID, this);
     ID = stackID++;
-    registry.emplace(ID, this);
-    return stackID;
+    registry().add(ID, this);
+    return stackID.load();
 }
 
-void Object::addInstance(Object* object) {
-    std::lock_guard<std::mutex> lock(sMutex());
-    objects().emplace(object->ID, object);
-}
+void Object::addInstance(Object* object) { registry().add(object->ID, object); }
 
-void Object::removeInstance(Object* object) {
-    std::lock_guard<std::mutex> lock(sMutex());
-    objects().erase(object->ID);
-}
+void Object::removeInstance(Object* object) { registry().remove(object->ID); }
 
 void Object::dumpInstances() {
-    for (const auto& [id, object] : objects()) {
+    for (const auto& [id, object] : registry().sorted()) {
         std::cout << "Object ID: " << id << " / instance of class: ";
         if (const char* name = object->getInstanceClassName())
             std::cout << name;
@@ -70,7 +120,7 @@ void Object::dumpInstances() {
 }
 
 void Object::dumpSizeInstances() {
-    std::cout << "Count of initialized Objects: " << objects().size() << std::endl;
+    std::cout << "Count of initialized Objects: " << registry().size() << std::endl;
 }
 
 }  // namespace velmur

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <map>
-#include <mutex>
+#include <atomic>
 
 namespace velmur {
 
 // Root of the engine's classes: a numeric identity, a verbosity flag, a run-time class name and
 // membership in a process-wide registry of living instances (dumped at exit to find leaks).
+// Registering and unregistering cost the same however many objects live, and threads creating
+// objects at once seldom wait for each other.
 class Object {
 public:
     static const char* className;
@@ -29,17 +30,13 @@ public:
     static void removeInstance(Object* object);
     static void dumpInstances();
     static void dumpSizeInstances();
-    static int getStackID() { return stackID; }
+    static int getStackID() { return stackID.load(); }
 
     int ID;
     bool verbose = false;
 
 private:
-    // Built on first use: static objects of other translation units register before main and
-    // unregister after it, whatever the order of their initialisation.
-    static std::map<long, Object*>& objects();
-    static std::mutex& sMutex();
-    static int stackID;
+    static std::atomic<int> stackID;
 };
 
 }  // namespace velmur

@@ -44,9 +44,28 @@ bool GLBaseStructure::init() {
 
 bool GLBaseStructure::make(GPattern* newVertices, int vertexCount, unsigned int* newIndices,
                            int newIndexCount) {
-    releaseBuffers();
+    // A structure made before keeps its names: the buffers get new storage (the driver orphans
+    // the old one) and the vertex array object, which refers to the buffer by name, stays valid.
+    const bool reuse = vertexArrayName != 0 && vertexBufferName != 0 && indexBufferName != 0;
+    if (!reuse) releaseBuffers();
+    delete[] vertices;
+    delete[] indices;
     vertices = newVertices;
     indices = newIndices;
+    indexCount = newIndexCount;
+
+    if (reuse) {
+        pglBindBuffer(GL_ARRAY_BUFFER, vertexBufferName);
+        pglBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount) * sizeof(GPattern),
+                      vertices, vertexUsage);
+        pglBindBuffer(GL_ARRAY_BUFFER, 0);
+        pglBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBufferName);
+        pglBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                      static_cast<GLsizeiptr>(indexCount) * sizeof(unsigned int), indices,
+                      indexUsage);
+        pglBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        return true;
+    }
 
     pglGenVertexArrays(1, &vertexArrayName);
     pglBindVertexArray(vertexArrayName);
@@ -70,7 +89,6 @@ bool GLBaseStructure::make(GPattern* newVertices, int vertexCount, unsigned int*
     pglBindVertexArray(0);
 
     // Created outside the vertex array object: draw() binds it itself.
-    indexCount = newIndexCount;
     pglGenBuffers(1, &indexBufferName);
     pglBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBufferName);
     pglBufferData(GL_ELEMENT_ARRAY_BUFFER,

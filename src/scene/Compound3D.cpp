@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "geometry/Triangle.h"
+#include "scene/Frustum.h"
 
 namespace velmur {
 
@@ -46,6 +47,17 @@ void Compound3D::addJoinedComponent(IObject3D* c) {
     ++baseCounter;
 }
 
+void Compound3D::appendComponent(IObject3D* c) {
+    const std::string name = "<Base>" + std::to_string(baseCounter);
+    ++baseCounter;
+    Joint3D*& slot = components[name];
+    if (slot != nullptr) {
+        if (slot->component == c) slot->component = nullptr;
+        delete slot;
+    }
+    slot = new Joint3D(c);
+}
+
 void Compound3D::update() {
     for (auto& [name, joint] : components) joint->update(getMatrixObject());
 }
@@ -58,6 +70,18 @@ void Compound3D::changeMatrixObject() {
 void Compound3D::draw() {
     if (!visible) return;
     for (auto& [name, joint] : components) joint->draw();
+}
+
+void Compound3D::drawVisible(const Frustum& frustum) {
+    if (!visible) return;
+    for (auto& [name, joint] : components) {
+        IObject3D* component = joint->component;
+        if (!joint->visible || component == nullptr) continue;
+        if (cullComponents &&
+            !frustum.canSee(component->limitMin, component->limitMax, component->getMatrixObject()))
+            continue;
+        component->drawVisible(frustum);
+    }
 }
 
 bool Compound3D::make() {
@@ -81,11 +105,16 @@ void Compound3D::supplyElements(std::list<IObject3D*>& elements, int mask) {
 }
 
 void Compound3D::updateLimits() {
+    for (auto& [name, joint] : components) joint->updateLimits();
+    combineLimits();
+}
+
+void Compound3D::combineLimits() {
     if (components.empty()) return;
     bool first = true;
     Vector4D low, high;
     for (auto& [name, joint] : components) {
-        joint->updateLimits();
+        joint->carryLimits();
         // Both corners count: a turned joint may swap them.
         for (const Vector4D* corner : {&joint->limitMin, &joint->limitMax}) {
             if (first) {
@@ -105,9 +134,10 @@ bool Compound3D::getIntersectingLine(const Vector4D& origin, const Vector4D& dir
                                      Triangle& out) {
     bool hit = false;
     float nearest = 0.0f;
+    // One scratch face for all components: a face costs allocations and a registry entry.
+    Triangle face;
     for (auto& [name, joint] : components) {
         if (joint->component == nullptr) continue;
-        Triangle face;
         if (!joint->component->getIntersectingLine(origin, direction, face)) continue;
         const float distance = origin.distance3D(face.getIsoBaryCenter());
         if (!hit || distance < nearest) {

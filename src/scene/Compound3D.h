@@ -28,6 +28,8 @@ public:
     bool reduceDetail(float factor) override;
     bool make() override;
     void draw() override;
+    // Leaves out the components whose box the frustum cannot see, when cullComponents is set.
+    void drawVisible(const Frustum& frustum) override;
     void transform(const Matrix4D& m) override;
     // The hit face nearest to origin (by face centroid) among the components.
     bool getIntersectingLine(const Vector4D& origin, const Vector4D& direction,
@@ -41,6 +43,12 @@ public:
     void addJoinedComponent(IObject3D* c, const std::string& name);
     // The same under a generated name, "<Base>" and a counter.
     void addJoinedComponent(IObject3D* c);
+    // The same without recomputing the limits, for batches of components: the caller brings the
+    // limits up to date once the batch is in (updateLimits, or combineLimits).
+    void appendComponent(IObject3D* c);
+    // The compound's limits from the limits the components hold now; no component recomputes
+    // its own, so the cost does not grow with their meshes.
+    void combineLimits();
     // Every component's matrix becomes the compound's × its joint's.
     void update();
     void releaseComponentJoints();
@@ -48,6 +56,9 @@ public:
 
     std::map<std::string, Joint3D*> components;  // owned joints, iterated in name order
     int baseCounter = 0;
+    // Components keep their limits current (updateLimits or combineLimits after each change), so
+    // that their boxes can tell whether they are in view.
+    bool cullComponents = false;
 };
 
 }  // namespace velmur

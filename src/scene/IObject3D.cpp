@@ -132,6 +132,8 @@ bool IObject3D::isMade() const { return made; }
 
 void IObject3D::draw() {}
 
+void IObject3D::drawVisible(const Frustum&) { draw(); }
+
 void IObject3D::hide() { visible = false; }
 
 void IObject3D::show() { visible = true; }

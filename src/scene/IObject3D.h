@@ -12,6 +12,7 @@
 
 namespace velmur {
 
+class Frustum;
 class Observer3D;
 class Triangle;
 
@@ -49,6 +50,8 @@ public:
     virtual bool make();
     virtual bool isMade() const;
     virtual void draw();
+    // Draws what of the object the frustum may see; by default, the whole object.
+    virtual void drawVisible(const Frustum& frustum);
     virtual void hide();
     virtual void show();
     virtual void setSimpleSide(bool value);

@@ -56,6 +56,11 @@ void Joint3D::transform(const Matrix4D& m) {
 void Joint3D::updateLimits() {
     if (component == nullptr) return;
     component->updateLimits();
+    carryLimits();
+}
+
+void Joint3D::carryLimits() {
+    if (component == nullptr) return;
     limitMin = getMatrixObject() * component->limitMin;
     limitMax = getMatrixObject() * component->limitMax;
 }

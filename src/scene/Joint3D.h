@@ -28,6 +28,9 @@ public:
     void transform(const Matrix4D& m) override;
     // The component's limits carried into the compound's space.
     void updateLimits() override;
+    // The component's current limits carried into the compound's space, without asking the
+    // component to recompute them.
+    void carryLimits();
     bool getMinPointY(Vector4D& out) const override;
 
     // Takes ownership of c and deletes the previous component.

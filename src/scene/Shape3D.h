@@ -1,6 +1,7 @@
 #pragma once
 
 #include <list>
+#include <memory>
 #include <string>
 
 #include "core/IFactory.h"
@@ -62,6 +63,13 @@ public:
     virtual bool clear();
 
     void releaseShape();
+    // Picks through a grid of cubic cells of the given edge (object space) laid over the mesh:
+    // the same face as the scan of every triangle, found by visiting only the cells along the
+    // ray. Worth it for large meshes of small faces; zero turns it off. The grid is built at the
+    // first pick and must be dropped with meshChanged() whenever triangles are added, removed or
+    // moved other than through this object.
+    void setPickCellSize(float edge);
+    void meshChanged();
     void setVerticesCanChanged();
     void setIndicesCanChanged();
 
@@ -71,9 +79,22 @@ public:
     bool textured = false;
 
 protected:
+    struct PickGrid;
+
     // The three vertex numbers make() gave the corners of triangle number i; false when they
     // are not known.
     virtual bool triangleVertices(int i, const Triangle& t, unsigned int out[3]) const;
+
+private:
+    // The mesh's inverse placement, kept while the placement stays the same.
+    const Matrix4D* inversePlacement();
+    bool pickThroughGrid(const Vector4D& origin, const Vector4D& direction, Triangle& out);
+
+    float pickCellSize = 0.0f;
+    std::unique_ptr<PickGrid> pickGrid;
+    bool inverseKnown = false;
+    Matrix4D inversePlaced;
+    Matrix4D invertedPlacement;
 };
 
 }  // namespace velmur

@@ -1,6 +1,7 @@
 // Frame drawing of the world: the sky dome, the plain objects, then the blended ones with the
 // selection highlight and the beam over them.
 #include "render/GLHeaders.h"
+#include "scene/Frustum.h"
 #include "scene/IObject3D.h"
 #include "world/World.h"
 
@@ -21,19 +22,21 @@ bool World::shouldDraw(IObject3D* object) const {
 void World::draw() {
     blendedToDraw.clear();
     if (skyDome != nullptr) skyDome->draw();
+    const Frustum frustum(projection * view);
     for (auto& [name, object] : elements) {
         if (!shouldDraw(object)) continue;
         if (object->elementType == 2)
             blendedToDraw.push_back(object);
         else
-            object->draw();
+            object->drawVisible(frustum);
     }
     drawBlended();
 }
 
 void World::drawPlain() {
+    const Frustum frustum(projection * view);
     for (IObject3D* object : plainElements)
-        if (shouldDraw(object)) object->draw();
+        if (shouldDraw(object)) object->drawVisible(frustum);
 }
 
 void World::drawBlended() {

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "BuiltTestSupport.h"
 #include "geometry/MaterialManager.h"
 #include "render/GLBaseStructure.h"
+#include "render/GPattern.h"
 #include "render/ShaderProgramBase.h"
 #include "render/ShaderProgramManager.h"
 #include "support/CoutCapture.h"
@@ -170,6 +174,84 @@ TEST_F(ObjectBuiltGLTest, BlocksAreDrawnInTheirCellsWithTheirMaterial) {
         }
         EXPECT_EQ(hue(cellPixel(0, 0)), 0) << "case " << s.name;
     }
+}
+
+// Random edits on both sides of the cluster borders at 0, each followed by a refresh that makes
+// only what changed, leave the same vertex arrays, limits and pixels as making every avatar
+// again; a building loaded from its save saves the same text.
+TEST_F(ObjectBuiltGLTest, RefreshingWhatChangedMatchesAWholeRebuild) {
+    std::mt19937 random(7);
+    const auto kinds = static_cast<unsigned int>(BuildingStore::getInstance()->blocks.size());
+    for (int n = 0; n < 400; ++n) {
+        const int i = static_cast<int>(random() % 6) - 3, j = static_cast<int>(random() % 6) - 3,
+                  k = static_cast<int>(random() % 6) - 3;
+        {
+            CoutCapture quiet;
+            if (!building->removeBlockLocal(i, j, k))
+                (void)building->addBlockLocal(
+                    BuildingStore::getInstance()->getBuildingBlock(random() % kinds), i, j, k,
+                    BuildingVoxel::matricesRotation[random() % 24], palette(random() % 3));
+        }
+        ASSERT_TRUE(building->refreshCompound()) << "case edit " << n;
+    }
+    struct Made {
+        std::vector<unsigned char> vertices;
+        std::vector<unsigned int> indices;
+        Vector4D low, high;
+    };
+    auto snapshot = [](const ObjectBuilt& b) {
+        std::map<long long, Made> made;
+        for (const auto& [key, avatar] : b.avatars) {
+            const GLBaseStructure& s = *avatar->structure;
+            const auto* bytes = reinterpret_cast<const unsigned char*>(s.getVertices());
+            made[key] = {
+                std::vector<unsigned char>(bytes, bytes + s.getIndexCount() * sizeof(GPattern)),
+                std::vector<unsigned int>(s.getIndices(), s.getIndices() + s.getIndexCount()),
+                avatar->limitMin, avatar->limitMax};
+        }
+        return made;
+    };
+    auto same = [](const std::map<long long, Made>& a, const std::map<long long, Made>& b,
+                   const char* name) {
+        ASSERT_EQ(a.size(), b.size()) << "case " << name;
+        for (const auto& [key, m] : a) {
+            const Made& o = b.at(key);
+            EXPECT_EQ(m.vertices, o.vertices) << "case " << name << ", cluster " << key;
+            EXPECT_EQ(m.indices, o.indices) << "case " << name << ", cluster " << key;
+            EXPECT_TRUE(m.low.x == o.low.x && m.low.y == o.low.y && m.low.z == o.low.z &&
+                        m.high.x == o.high.x && m.high.y == o.high.y && m.high.z == o.high.z)
+                << "case " << name << ", cluster " << key;
+        }
+    };
+    render();
+    const std::vector<Pixel> incrementalPixels = readPixels();
+    const auto incremental = snapshot(*building);
+    const Vector4D low = building->compound->limitMin, high = building->compound->limitMax;
+    std::ostringstream saved;
+    ASSERT_TRUE(building->save(saved));
+
+    ASSERT_TRUE(building->compound->make());
+    building->compound->updateLimits();
+    same(incremental, snapshot(*building), "every avatar made again");
+    EXPECT_TRUE(building->compound->limitMin == low && building->compound->limitMax == high);
+    render();
+    EXPECT_TRUE(readPixels() == incrementalPixels);
+
+    ObjectBuilt loaded(16);
+    loaded.shaderProgram = program;
+    std::istringstream in(saved.str());
+    std::string word;
+    in >> word;
+    {
+        CoutCapture quiet;
+        ASSERT_TRUE(loaded.load(in));
+    }
+    // Saved coordinates are rounded, so the loaded meshes are compared through their save.
+    EXPECT_EQ(loaded.avatars.size(), building->avatars.size());
+    std::ostringstream again;
+    ASSERT_TRUE(loaded.save(again));
+    EXPECT_TRUE(again.str() == saved.str());
+    loaded.releaseAvatars();
 }
 
 TEST_F(ObjectBuiltGLTest, ALoadedBuildingIsUploadedAndDrawn) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -336,6 +337,85 @@ TEST_F(ObjectBuiltTest, EachPickedFaceOfACubeGivesTheNeighbourAcrossIt) {
             EXPECT_TRUE(sameOrientedFaces(meshOf(clusterOf(cube)), before)) << "case " << name;
         }
     }
+}
+
+// The face and cell a pick finds through the avatars' grids and the ray's walk are those of the
+// scan of every face and of the probe cube, on random rays through random blocks of every kind
+// spread over eight clusters, in the application's tilted placement.
+TEST_F(ObjectBuiltTest, PicksMatchTheScanOfEveryFaceAndTheProbeCube) {
+    std::mt19937 random(11);
+    auto uniform = [&random](float low, float high) {
+        return std::uniform_real_distribution<float>(low, high)(random);
+    };
+    {
+        CoutCapture quiet;
+        const auto kinds = static_cast<unsigned int>(BuildingStore::getInstance()->blocks.size());
+        for (int n = 0; n < 300; ++n) {
+            const int i = static_cast<int>(random() % 12) - 6,
+                      j = static_cast<int>(random() % 12) - 6,
+                      k = static_cast<int>(random() % 12) - 6;
+            (void)building->addBlockLocal(block(random() % kinds), i, j, k,
+                                          BuildingVoxel::matricesRotation[random() % 24],
+                                          palette(random() % 3));
+        }
+    }
+    placeLikeTheApplication(*building);
+    building->refreshWithoutUpload();
+    const Matrix4D& place = *building->compound->matrixObject;
+    Matrix4D inverse;
+    ASSERT_TRUE(place.invert(inverse));
+    auto scanAll = [&](bool grid) {
+        for (auto& [key, avatar] : building->avatars) avatar->setPickCellSize(grid ? 1.0f : 0.0f);
+    };
+    int hits = 0;
+    for (int n = 0; n < 2000; ++n) {
+        const Vector4D target(uniform(-6, 6), uniform(-6, 6), uniform(-6, 6), 1);
+        Vector4D from(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1), 0);
+        from.normalize3D();
+        // Mostly from outside the blocks, now and then from among them.
+        from = target + from * (n % 10 == 0 ? uniform(0.1f, 2.0f) : uniform(8.0f, 30.0f));
+        from.w = 1;
+        const Vector4D origin = place * from;
+        Vector4D direction = place * (target - from);
+        direction.normalize3D();
+        const std::string name = "ray " + std::to_string(n);
+
+        Triangle viaGrid, viaScan;
+        scanAll(true);
+        const bool hit = building->compound->getIntersectingLine(origin, direction, viaGrid);
+        scanAll(false);
+        ASSERT_EQ(building->compound->getIntersectingLine(origin, direction, viaScan), hit)
+            << "case " << name;
+        if (!hit) continue;
+        ++hits;
+        for (int c = 0; c < 3; ++c) {
+            const Vector4D &a = *viaGrid.points[c], &b = *viaScan.points[c];
+            ASSERT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << "case " << name;
+        }
+
+        // The cell and entering face as the probe cube gives them.
+        Vector4D faceNormal = viaScan.getNormal();
+        faceNormal *= inverse;
+        Vector4D centre = viaScan.getIsoBaryCenter();
+        centre *= inverse;
+        Vector4D probeBase, probeNormal, base, normal;
+        building->getVoxelBase(centre, faceNormal.getMainAxis(), probeBase);
+        building->createCubeVoxel();
+        Matrix4D cell = Matrix4D::getI4();
+        cell.setPosition(probeBase.x, probeBase.y, probeBase.z);
+        building->cubeVoxel.transform(cell);
+        Triangle entered;
+        const bool probed =
+            building->cubeVoxel.getIntersectingLine(inverse * origin, inverse * direction, entered);
+        if (probed) probeNormal = entered.getNormal().getMainAxis();
+        ASSERT_EQ(building->canChangeVoxel(viaScan, origin, direction, base, normal), probed)
+            << "case " << name;
+        EXPECT_EQ(base, probeBase) << "case " << name;
+        if (probed) {
+            EXPECT_EQ(normal, probeNormal) << "case " << name;
+        }
+    }
+    EXPECT_GT(hits, 1000);
 }
 
 TEST_F(ObjectBuiltTest, APickOnARoundOrThinBlockGivesAFaceOfItsCell) {

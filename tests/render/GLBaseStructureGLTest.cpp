@@ -179,7 +179,7 @@ TEST_F(GLBaseStructureGLTest, EmptyOrClearedStructureDrawsNothing) {
     EXPECT_EQ(pixel(32, 32), (Pixel{0, 0, 0, 0}));
 }
 
-TEST_F(GLBaseStructureGLTest, RemakeAndClearLeaveNoGLObjectBehind) {
+TEST_F(GLBaseStructureGLTest, RemakeReusesAndClearLeavesNoGLObjectBehind) {
     GLBaseStructure structure;
     std::vector<unsigned int> buffers, arrays;
     for (int round = 0; round < 2; ++round) {
@@ -191,6 +191,10 @@ TEST_F(GLBaseStructureGLTest, RemakeAndClearLeaveNoGLObjectBehind) {
         EXPECT_TRUE(pglIsBuffer(structure.getIndexBufferName()));
         EXPECT_TRUE(pglIsVertexArray(structure.getVertexArrayName()));
     }
+    // A remake gives the same objects new storage rather than new objects.
+    EXPECT_EQ(buffers[2], buffers[0]);
+    EXPECT_EQ(buffers[3], buffers[1]);
+    EXPECT_EQ(arrays[1], arrays[0]);
     structure.clear();
     EXPECT_EQ(structure.getVertexBufferName(), 0u);
     EXPECT_EQ(structure.getIndexBufferName(), 0u);

@@ -1,0 +1,310 @@
+// What one click and one cursor move cost as the building grows, GL upload included: a solid box
+// of E³ cubes (E = 10, 46, 100: about 1,000, 100,000 and 1,000,000 blocks), drawn through a real
+// context in a hidden window. A click is the world's pick followed by the building tool's release
+// (pick, edit, refresh and upload); clicks alternate adding a block on the top face and removing
+// it, so the building keeps its size. A cursor move is the pick followed by the tool's move.
+// Save and load go through the building's own save and load; "write" and "word read" are the
+// floors: writing the same bytes, and reading every word of the save with >>. Resident memory is
+// read once the building is built and uploaded (run one size alone for a clean figure, e.g.
+// --benchmark_filter=blocks:1000000).
+//
+// Run from the source tree, under a display:
+//   xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" build-rel/bench_BuildingScale
+#include <GLFW/glfw3.h>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "building/BuildingBlock.h"
+#include "building/BuildingInteractor.h"
+#include "building/BuildingStore.h"
+#include "building/BuildingVoxel.h"
+#include "building/ObjectBuilt.h"
+#include "geometry/Triangle.h"
+#include "render/GLBaseStructure.h"
+#include "render/GLHeaders.h"
+#include "render/OpenGLError.h"
+#include "render/Shader.h"
+#include "render/ShaderProgram.h"
+#include "render/ShaderProgramBase.h"
+#include "render/ShaderProgramManager.h"
+#include "render/ShaderProgramManagerBase.h"
+#include "render/TextureManager.h"
+#include "scene/Compound3D.h"
+#include "scene/Shape3D.h"
+#include "world/World.h"
+
+namespace {
+
+using namespace velmur;
+
+// Keeps the per-cluster log lines of the building out of the report.
+class Quiet {
+public:
+    Quiet() : previous(std::cout.rdbuf(sink.rdbuf())) {}
+    ~Quiet() { std::cout.rdbuf(previous); }
+
+private:
+    std::ostringstream sink;
+    std::streambuf* previous;
+};
+
+double residentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * 4096.0 / (1024.0 * 1024.0);
+}
+
+// The hidden window and the one shader program the building is drawn with.
+ShaderProgramBase* glProgram() {
+    static ShaderProgramBase* program = [] {
+        ShaderProgramBase* found = nullptr;
+        if (!glfwInit()) return found;
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+        GLFWwindow* window = glfwCreateWindow(160, 120, "velmur bench", nullptr, nullptr);
+        if (window == nullptr) return found;
+        glfwMakeContextCurrent(window);
+        if (!(Shader::init() && ShaderProgram::init() && OpenGLError::init() &&
+              GLBaseStructure::init() && ShaderProgramManagerBase::init() &&
+              TextureManager::init()))
+            return found;
+        BuildingVoxel::init();
+        const char* root = std::getenv("VELMUR_SOURCE_DIR");
+        ShaderProgramManager::getInstance()->setPath(std::string(root ? root : ".") +
+                                                     "/data/Shaders/");
+        Quiet quiet;
+        found = dynamic_cast<ShaderProgramBase*>(
+            ShaderProgramManager::getInstance()->getProgram("Multi"));
+        return found;
+    }();
+    return program;
+}
+
+// A solid box of edge³ cubes registered with a world and a building tool, the way the editor
+// holds it, with the ray of the click: onto the middle of the top face, slightly tilted.
+struct Scene {
+    explicit Scene(int edge) : edge(edge), building(16) {
+        building.shaderProgram = glProgram();
+        world.setProjection(1.0f, 640, 480, 1.0f, 1000.0f);
+        {
+            Quiet quiet;
+            const BuildingBlock* cube = BuildingStore::getInstance()->getBuildingBlock(0);
+            for (int i = 0; i < edge; ++i)
+                for (int j = 0; j < edge; ++j)
+                    for (int k = 0; k < edge; ++k)
+                        if (!building.addBlockLocal(cube, i, j, k, Matrix4D::getI4(),
+                                                    tool.materials[0]))
+                            std::abort();
+            if (!building.refreshCompound()) std::abort();
+        }
+        world.addElement("Building", building.compound);
+        tool.addElement(building.compound, &building);
+        tool.initBuildingBlock();
+        const float middle = static_cast<float>(edge) * 0.5f;
+        origin = Vector4D(middle + 0.37f, middle + 0.29f, static_cast<float>(edge) + 6.0f, 1.0f);
+        direction = Vector4D(0.013f, -0.021f, -1.0f, 0.0f);
+        direction.normalize3D();
+        glFinish();
+        malloc_trim(0);
+        resident = residentMegabytes();
+    }
+    ~Scene() {
+        world.removeElement("Building");
+        building.releaseAvatars();
+    }
+
+    size_t triangles() const {
+        size_t count = 0;
+        for (const auto& entry : building.avatars) count += entry.second->shape->triangles.size();
+        return count;
+    }
+
+    int edge;
+    World world;
+    BuildingInteractor tool;
+    ObjectBuilt building;
+    Vector4D origin, direction;
+    double resident = 0.0;
+};
+
+// One scene at a time: the benchmarks of a size run together and share it.
+Scene& scene(int edge) {
+    static std::unique_ptr<Scene> current;
+    if (!current || current->edge != edge) {
+        current.reset();
+        malloc_trim(0);
+        current = std::make_unique<Scene>(edge);
+    }
+    return *current;
+}
+
+void reportScene(benchmark::State& state, Scene& s) {
+    state.counters["blocks"] = static_cast<double>(s.edge) * s.edge * s.edge;
+    state.counters["triangles"] = static_cast<double>(s.triangles());
+    state.counters["resident_MB"] = s.resident;
+}
+
+void click(benchmark::State& state, int edge) {
+    Scene& s = scene(edge);
+    Quiet quiet;
+    bool remove = false;
+    for (auto _ : state) {
+        Triangle face;
+        IObject3D* picked = s.world.pickObject(s.origin, s.direction, face);
+        s.tool.suppressMode = remove;
+        if (!s.tool.release(picked, &face, &s.origin, &s.direction)) std::abort();
+        glFinish();
+        remove = !remove;
+    }
+    if (remove) {
+        Triangle face;
+        IObject3D* picked = s.world.pickObject(s.origin, s.direction, face);
+        s.tool.suppressMode = true;
+        if (!s.tool.release(picked, &face, &s.origin, &s.direction)) std::abort();
+    }
+    s.tool.suppressMode = false;
+    reportScene(state, s);
+}
+
+void cursorMove(benchmark::State& state, int edge) {
+    Scene& s = scene(edge);
+    for (auto _ : state) {
+        Triangle face;
+        IObject3D* picked = s.world.pickObject(s.origin, s.direction, face);
+        if (!s.tool.move(picked, &face, &s.origin, &s.direction)) std::abort();
+        benchmark::DoNotOptimize(s.tool.toolMatrix);
+    }
+    reportScene(state, s);
+}
+
+std::string saved(Scene& s) {
+    std::ostringstream os;
+    if (!s.building.save(os)) std::abort();
+    return os.str();
+}
+
+void save(benchmark::State& state, int edge) {
+    Scene& s = scene(edge);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::ostringstream os;
+        if (!s.building.save(os)) std::abort();
+        bytes = static_cast<size_t>(os.tellp());
+    }
+    state.counters["save_MB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    reportScene(state, s);
+}
+
+void write(benchmark::State& state, int edge) {
+    Scene& s = scene(edge);
+    const std::string text = saved(s);
+    for (auto _ : state) {
+        std::ostringstream os;
+        os.write(text.data(), static_cast<std::streamsize>(text.size()));
+        benchmark::DoNotOptimize(os.tellp());
+    }
+    reportScene(state, s);
+}
+
+void load(benchmark::State& state, int edge) {
+    Scene& s = scene(edge);
+    const std::string text = saved(s);
+    Quiet quiet;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto loaded = std::make_unique<ObjectBuilt>(16);
+        loaded->shaderProgram = s.building.shaderProgram;
+        std::istringstream is(text);
+        std::string word;
+        is >> word;
+        state.ResumeTiming();
+        if (!loaded->load(is)) std::abort();
+        glFinish();
+        state.PauseTiming();
+        loaded->releaseAvatars();
+        loaded.reset();
+        state.ResumeTiming();
+    }
+    reportScene(state, s);
+}
+
+void wordRead(benchmark::State& state, int edge) {
+    Scene& s = scene(edge);
+    const std::string text = saved(s);
+    for (auto _ : state) {
+        std::istringstream is(text);
+        std::string word;
+        size_t words = 0;
+        while (is >> word) ++words;
+        benchmark::DoNotOptimize(words);
+    }
+    reportScene(state, s);
+}
+
+// A frame of the world seen head on from +z: the whole building, or, from close by with the far
+// plane halfway through it, one eighth of it (a quarter of the front face, half the depth).
+void frame(benchmark::State& state, int edge, bool eighth) {
+    Scene& s = scene(edge);
+    const float e = static_cast<float>(edge);
+    const float distance = eighth ? 0.46f * e : 2.5f * e;
+    const float centre = eighth ? 0.25f * e : 0.5f * e;
+    s.world.setProjection(1.0f, 640, 480, 1.0f, eighth ? distance + 0.5f * e : 10.0f * e);
+    // The world's own test drops whole objects beyond the far plane; the building straddles it.
+    s.world.far = 10.0f * e;
+    Matrix4D view = Matrix4D::getI4();
+    view.setPosition(-centre, -centre, -(e + distance));
+    s.world.setView(view);
+    s.world.initializeShaderProgram(s.building.shaderProgram);
+    s.world.update();
+    for (auto _ : state) {
+        s.world.draw();
+        glFinish();
+    }
+    s.world.setProjection(1.0f, 640, 480, 1.0f, 1000.0f);
+    reportScene(state, s);
+}
+
+void frameAll(benchmark::State& state, int edge) { frame(state, edge, false); }
+void frameEighth(benchmark::State& state, int edge) { frame(state, edge, true); }
+
+// Registered size by size, so that each building is built once.
+const bool registered = [] {
+    struct Case {
+        const char* name;
+        void (*run)(benchmark::State&, int);
+        benchmark::TimeUnit unit;
+    };
+    const Case cases[] = {
+        {"click", click, benchmark::kMillisecond},
+        {"cursor_move", cursorMove, benchmark::kMillisecond},
+        {"save", save, benchmark::kMillisecond},
+        {"write", write, benchmark::kMillisecond},
+        {"load", load, benchmark::kMillisecond},
+        {"word_read", wordRead, benchmark::kMillisecond},
+        {"frame_all", frameAll, benchmark::kMillisecond},
+        {"frame_eighth", frameEighth, benchmark::kMillisecond},
+    };
+    for (int edge : {10, 46, 100}) {
+        const std::string blocks = std::to_string(edge * edge * edge);
+        for (const Case& c : cases) {
+            auto* b = benchmark::RegisterBenchmark(
+                (std::string(c.name) + "/blocks:" + blocks).c_str(),
+                [run = c.run, edge](benchmark::State& state) { run(state, edge); });
+            b->Unit(c.unit)->UseRealTime();
+            // Whole-building operations get few rounds at the large sizes.
+            if (edge >= 46 && c.run != click && c.run != cursorMove && c.run != frameAll &&
+                c.run != frameEighth)
+                b->Iterations(edge >= 100 ? 1 : 3);
+        }
+    }
+    return true;
+}();
+
+}  // namespace
