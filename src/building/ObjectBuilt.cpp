@@ -142,6 +142,7 @@ bool ObjectBuilt::addBlockLocal(const BuildingBlock* block, int i, int j, int k,
     voxel->rotationCode = code;
     voxels.setDensity(voxel, i, j, k, clusterIndex);
     voxel->material = material;
+    ++blockCount;
 
     Shape* shape =
         createPlacedShape(block, BuildingVoxel::matricesRotation[code], material, i, j, k);
@@ -166,6 +167,7 @@ bool ObjectBuilt::removeBlockLocal(int i, int j, int k) {
     const Material* material = voxel->material;
     voxels.setDensity(nullptr, i, j, k, clusterIndex);
     delete voxel;
+    --blockCount;
 
     // The same triangles as when the block was placed leave the cluster's mesh.
     Shape* shape =

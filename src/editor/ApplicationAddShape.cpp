@@ -109,6 +109,7 @@ bool ApplicationAddShape::initWorld() {
         return false;
     }
     openNamedFile();
+    initStatus();
     return true;
 }
 
@@ -187,6 +188,7 @@ bool ApplicationAddShape::updateView() {
         resetView = false;
         world->setView(Matrix4D::getI4());
     }
+    updateStatus();
     Application3D::updateView();
     return true;
 }
@@ -235,6 +237,9 @@ void ApplicationAddShape::manageKey(GLFWwindow* window, int key, int scancode, i
             break;
         case GLFW_KEY_KP_5:
             colorIndex = (colorIndex + 1) % colorCount;
+            break;
+        case GLFW_KEY_H:
+            toggleHelp();
             break;
         default:
             break;

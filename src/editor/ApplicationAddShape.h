@@ -9,6 +9,7 @@ namespace velmur {
 
 class AddShapeInteractor;
 class ObjectBuilt;
+class WindowText;
 
 // The voxel-building editor: one building in the world, the building tool with its preview, a
 // palette of six colours for the "Multi" program, and function and keypad keys for saving,
@@ -48,12 +49,25 @@ public:
     // The file the user named, else the default save of the data directory.
     std::string saveName() const { return fileName.empty() ? path + saveFileName : fileName; }
 
+    // The status line along the window's bottom edge and the hidden panel of keys, as windows
+    // of the GUI.
+    void initStatus();
+    // Gives the status line the tool's current state; cheap while nothing changed.
+    void updateStatus();
+    // Shows or hides the panel of keys (the H key).
+    void toggleHelp();
+
     // The file given on the command line: loaded at start when it exists; empty: none.
     std::string fileName;
     bool resetView = true;
     ObjectBuilt* objectBuilt = nullptr;
     int colorIndex = 0;
     Vector4D colors[colorCount];
+    // True while the building has edits no save holds; the status line marks the file with "*".
+    bool unsavedEdits = false;
+    // Owned by the GUI; null until initStatus.
+    WindowText* statusWindow = nullptr;
+    WindowText* helpWindow = nullptr;
 
 private:
     // Prints the palette and gives it to the "Multi" program; false without that program.
