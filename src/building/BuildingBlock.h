@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "core/Object.h"
 
 namespace velmur {
@@ -15,7 +18,8 @@ public:
     const char* getInstanceClassName() const override { return className; }
 
     // Takes ownership of shape.
-    explicit BuildingBlock(Shape* shape) : shape(shape) {}
+    explicit BuildingBlock(Shape* shape, std::string name = "")
+        : shape(shape), name(std::move(name)) {}
     BuildingBlock(const BuildingBlock&) = delete;
     BuildingBlock& operator=(const BuildingBlock&) = delete;
     ~BuildingBlock() override;
@@ -28,6 +32,8 @@ public:
 
     Shape* shape = nullptr;
     unsigned int id = 0;
+    // What the user calls it ("cube", "wedge"); empty when it has no name.
+    std::string name;
 };
 
 }  // namespace velmur

@@ -101,6 +101,12 @@ void BuildingInteractor::placeTool() {
     updateToolPosition();
 }
 
+bool BuildingInteractor::getTargetCell(int cell[3]) const {
+    if (!toolPlaced || building == nullptr) return false;
+    building->getCell(suppressMode ? pickBase : pickBase + pickNormal, cell);
+    return true;
+}
+
 bool BuildingInteractor::rot(IObject3D* object, const Triangle*, float amount) {
     if (object || amount == 0.0f) return false;
     const float angle = amount < 0.0f ? -quarterTurn : quarterTurn;

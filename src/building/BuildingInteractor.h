@@ -73,6 +73,10 @@ public:
     Vector4D pickNormal;
     Matrix4D pickMatrix = Matrix4D::getI4();
 
+    // The cell the next release would change, from the last pick; false while the cursor is off
+    // the building.
+    [[nodiscard]] bool getTargetCell(int cell[3]) const;
+
 protected:
     // Places toolMatrix at the cell the next release would change, from the last pick.
     void placeTool();

@@ -85,22 +85,22 @@ BuildingStore::~BuildingStore() { releaseBlocks(); }
 
 void BuildingStore::setup() {
     Shape* cube = makeCube();
-    addBlock(new BuildingBlock(cube));
-    addBlock(new BuildingBlock(makeWedge()));
-    addBlock(new BuildingBlock(makeCorner()));
+    addBlock(new BuildingBlock(cube, "cube"));
+    addBlock(new BuildingBlock(makeWedge(), "wedge"));
+    addBlock(new BuildingBlock(makeCorner(), "corner"));
 
     Cylinder cylinder(Vector4D(0.5f, 0.5f, 0.0f, 1.0f), 1.0f, 0.5f);
-    addBlock(new BuildingBlock(makeFrom(cylinder)));
+    addBlock(new BuildingBlock(makeFrom(cylinder), "cylinder"));
     cylinder.setDivision(20);
-    addBlock(new BuildingBlock(makeFrom(cylinder)));
+    addBlock(new BuildingBlock(makeFrom(cylinder), "smooth cylinder"));
 
     Sphere sphere(Vector4D(0.5f, 0.5f, 0.5f, 1.0f), 0.5f);
     sphere.setDivision(16);
-    addBlock(new BuildingBlock(makeFrom(sphere)));
+    addBlock(new BuildingBlock(makeFrom(sphere), "sphere"));
 
-    addBlock(new BuildingBlock(makeBox(*cube, 0.5f, 0.5f)));
-    addBlock(new BuildingBlock(makeBox(*cube, 0.1f, 0.1f)));
-    addBlock(new BuildingBlock(makeBox(*cube, 0.1f, 1.0f)));
+    addBlock(new BuildingBlock(makeBox(*cube, 0.5f, 0.5f), "post"));
+    addBlock(new BuildingBlock(makeBox(*cube, 0.1f, 0.1f), "rod"));
+    addBlock(new BuildingBlock(makeBox(*cube, 0.1f, 1.0f), "plate"));
 }
 
 unsigned int BuildingStore::addBlock(BuildingBlock* block) {

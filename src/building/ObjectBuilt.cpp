@@ -193,6 +193,7 @@ bool ObjectBuilt::addBlockLocal(const BuildingBlock* block, int i, int j, int k,
     voxel->rotationCode = code;
     voxels.setDensity(voxel, i, j, k, clusterIndex);
     voxel->material = material;
+    ++blockCount;
 
     Shape* shape =
         createPlacedShape(block, BuildingVoxel::matricesRotation[code], material, i, j, k);
@@ -221,6 +222,7 @@ bool ObjectBuilt::removeBlockLocal(int i, int j, int k) {
             {BuildingEdit::Kind::remove, i, j, k, clusterIndex, block, code, material});
     voxels.setDensity(nullptr, i, j, k, clusterIndex);
     delete voxel;
+    --blockCount;
 
     // The same triangles as when the block was placed leave the cluster's mesh.
     Shape* shape =
@@ -354,9 +356,13 @@ void ObjectBuilt::setVoxelOnly(int i, int j, int k, const BuildingBlock* block,
                                unsigned int rotationCode, const Material* material) {
     if (!isInGrid(i, j, k)) return;
     long long clusterIndex = 0;
-    delete voxels.getDensity(i, j, k, clusterIndex);
+    if (BuildingVoxel* previous = voxels.getDensity(i, j, k, clusterIndex)) {
+        delete previous;
+        --blockCount;
+    }
     voxels.setDensity(nullptr, i, j, k, clusterIndex);
     if (!block) return;
+    ++blockCount;
     BuildingVoxel* voxel = block->createVoxel();
     voxel->rotationCode = rotationCode;
     voxel->material = material;

@@ -67,6 +67,10 @@ public:
     bool removeBlockLocal(int i, int j, int k);
     // The voxel of a cell, or null (also outside the grid, without message).
     const BuildingVoxel* getVoxel(int i, int j, int k);
+    // The number of blocks, kept up to date by every edit and load rather than counted.
+    long long getBlockCount() const { return blockCount; }
+    // The cell of a base corner; a corner beyond any int cell maps to a cell outside the grid.
+    void getCell(const Vector4D& base, int cell[3]) const;
 
     Shape3D* getAvatar(long long clusterIndex);
     Shape3D* getCreateAvatar(long long clusterIndex);
@@ -147,13 +151,13 @@ private:
     // Replaces the avatars by meshes (taken over) and refreshes the compound, without upload.
     void installShapes(std::map<long long, Shape3D*>& meshes);
     bool isInGrid(long long i, long long j, long long k) const;
-    // The cell of a base corner; a corner beyond any int cell maps to a cell outside the grid.
-    void getCell(const Vector4D& base, int cell[3]) const;
     // The block shape as placed in a cell, owned by the caller; null without a shape.
     Shape* createPlacedShape(const BuildingBlock* block, const Matrix4D& rotation,
                              const Material* material, int i, int j, int k) const;
     // Gives the faces that the removal of a block uncovered the material of their own block.
     void restoreUncoveredFaces(Shape& mesh, const Shape& removed);
+
+    long long blockCount = 0;
 };
 
 }  // namespace velmur

@@ -37,10 +37,14 @@ void swapGrids(ObjectBuilt::Grid& a, ObjectBuilt::Grid& b) {
 }
 
 // Every voxel must be savable again: a voxel without block or material could not be written.
-bool hasCompleteVoxels(const ObjectBuilt::Grid& grid) {
+// Counts the voxels on the way.
+bool hasCompleteVoxels(const ObjectBuilt::Grid& grid, long long& count) {
+    count = 0;
     for (const auto& entry : grid.denseBuffers) {
         for (const BuildingVoxel* voxel : entry.second->data) {
-            if (voxel && (!voxel->block || !voxel->material)) return false;
+            if (!voxel) continue;
+            if (!voxel->block || !voxel->material) return false;
+            ++count;
         }
     }
     return true;
@@ -180,13 +184,15 @@ bool ObjectBuilt::loadData(std::istream& is) {
         deleteMeshes(meshes);
         return false;
     }
-    if (!hasCompleteVoxels(grid)) {
+    long long loadedBlocks = 0;
+    if (!hasCompleteVoxels(grid, loadedBlocks)) {
         std::cout << "[ERROR] in object built, a voxel has an unknown material" << std::endl;
         deleteMeshes(meshes);
         return false;
     }
     installShapes(meshes);
     swapGrids(voxels, grid);
+    blockCount = loadedBlocks;
     return true;
 }
 

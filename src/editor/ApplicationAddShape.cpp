@@ -117,6 +117,7 @@ bool ApplicationAddShape::initWorld() {
     if (session->open(saveName(), fileLoaded, [this] { return loadBuilding(); }) > 0)
         (void)objectBuilt->refreshCompound();
     updateTitle();
+    initStatus();
     return true;
 }
 
@@ -196,6 +197,7 @@ bool ApplicationAddShape::updateView() {
         resetView = false;
         world->setView(Matrix4D::getI4());
     }
+    updateStatus();
     Application3D::updateView();
     if (session) session->tick(glfwGetTime());
     return true;
@@ -269,6 +271,9 @@ void ApplicationAddShape::manageKey(GLFWwindow* window, int key, int scancode, i
             break;
         case GLFW_KEY_KP_5:
             colorIndex = (colorIndex + 1) % colorCount;
+            break;
+        case GLFW_KEY_H:
+            toggleHelp();
             break;
         default:
             break;

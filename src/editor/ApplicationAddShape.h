@@ -11,6 +11,7 @@ namespace velmur {
 class AddShapeInteractor;
 class BuildingSession;
 class ObjectBuilt;
+class WindowText;
 
 // The voxel-building editor: one building in the world, the building tool with its preview, a
 // palette of six colours for the "Multi" program, and function and keypad keys for saving,
@@ -50,16 +51,28 @@ public:
     // The file the user named, else the default save of the data directory.
     std::string saveName() const { return fileName.empty() ? path + saveFileName : fileName; }
 
+    // The status line along the window's bottom edge and the hidden panel of keys, as windows
+    // of the GUI.
+    void initStatus();
+    // Gives the status line the tool's current state; cheap while nothing changed.
+    void updateStatus();
+    // Shows or hides the panel of keys (the H key).
+    void toggleHelp();
+
     // The file given on the command line: loaded at start when it exists; empty: none.
     std::string fileName;
     // Undo history, journal and unsaved state of the building; set by initWorld.
     std::unique_ptr<BuildingSession> session;
-    // The building differs from its file (shown in the title with a mark).
-    bool unsavedEdits = false;
     bool resetView = true;
     ObjectBuilt* objectBuilt = nullptr;
     int colorIndex = 0;
     Vector4D colors[colorCount];
+    // True while the building has edits no save holds; the title and the status line mark the
+    // file with "*".
+    bool unsavedEdits = false;
+    // Owned by the GUI; null until initStatus.
+    WindowText* statusWindow = nullptr;
+    WindowText* helpWindow = nullptr;
 
 private:
     // Prints the palette and gives it to the "Multi" program; false without that program.

@@ -4,7 +4,7 @@ namespace velmur {
 
 namespace {
 
-const char* const keyTable =
+const char* const keys =
     "Keys and mouse in the editor:\n"
     "  right button (release)      add a block on the face under the cursor (removal mode: remove "
     "it)\n"
@@ -22,9 +22,12 @@ const char* const keyTable =
     "  F1 / F2                     hide / show the back faces\n"
     "  Z / S                       move forward / back\n"
     "  arrow keys                  turn the point of view\n"
-    "  O                           back to the starting point\n";
+    "  O                           back to the starting point\n"
+    "  H                           show / hide this list of keys\n";
 
 }  // namespace
+
+const char* CommandLine::keyTable() { return keys; }
 
 const std::vector<CommandLine::Command>& CommandLine::commands() {
     static const std::vector<Command> known = {
@@ -77,7 +80,7 @@ void CommandLine::printUsage(std::ostream& out, const std::string& program) {
             out << "  " << command.name << " " << command.arguments << "\n      " << command.summary
                 << "\n";
     }
-    out << "\n" << keyTable;
+    out << "\n" << keys;
 }
 
 }  // namespace velmur

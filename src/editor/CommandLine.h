@@ -23,6 +23,8 @@ struct CommandLine {
 
     // Reads argv; false, with the reason in error, when the arguments make no sense.
     [[nodiscard]] bool parse(int argc, const char* const argv[]);
+    // The editor's keys and mouse buttons, one per line, after a title line.
+    static const char* keyTable();
     // Usage, commands and the editor's keys.
     static void printUsage(std::ostream& out, const std::string& program);
 

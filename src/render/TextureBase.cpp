@@ -41,6 +41,29 @@ bool TextureBase::load(const std::string& fileName) {
     return true;
 }
 
+bool TextureBase::setPixels(unsigned int newWidth, unsigned int newHeight,
+                            const std::vector<unsigned char>& rgba) {
+    if (newWidth == 0 || newHeight == 0 ||
+        rgba.size() != static_cast<size_t>(newWidth) * newHeight * 4) {
+        std::cout << "[ERROR] texture pixels do not match the size " << newWidth << " x "
+                  << newHeight << std::endl;
+        return false;
+    }
+    width = newWidth;
+    height = newHeight;
+    if (textureName == 0 && !generate()) return false;
+    TextureManager::glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textureName);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width),
+                 static_cast<GLsizei>(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return true;
+}
+
 void TextureBase::activateDraw() { bind(); }
 
 void TextureBase::bind() { glBindTexture(GL_TEXTURE_2D, textureName); }

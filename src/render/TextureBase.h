@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "render/Texture.h"
 
@@ -20,6 +21,10 @@ public:
 
     // Decodes the PNG file and uploads it; no GL object is created when decoding fails.
     [[nodiscard]] bool load(const std::string& fileName);
+    // Uploads width × height RGBA pixels, rows from the top, sampled without filtering or
+    // mipmaps (for pixel-exact images such as a font); replaces any earlier image.
+    [[nodiscard]] bool setPixels(unsigned int width, unsigned int height,
+                                 const std::vector<unsigned char>& rgba);
     void activateDraw() override;
     void bind();
     void unbind();

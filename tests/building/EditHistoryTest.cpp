@@ -70,6 +70,7 @@ TEST_F(EditHistoryTest, UndoingAllGivesBackTheFileBeforeAndRedoingAllTheFileAfte
         EditHistory history(*building);
         std::mt19937 random(seed);
         const std::string before = saved();
+        const long long blocksBefore = building->getBlockCount();
         std::vector<std::string> states = {before};
         for (int n = 0; n < 80; ++n)
             if (randomEdit(random)) states.push_back(saved());
@@ -83,6 +84,7 @@ TEST_F(EditHistoryTest, UndoingAllGivesBackTheFileBeforeAndRedoingAllTheFileAfte
                 << "seed " << seed << " undo to " << n - 1;
         }
         EXPECT_FALSE(history.undo());
+        EXPECT_EQ(building->getBlockCount(), blocksBefore) << "seed " << seed;
         for (size_t n = 1; n < states.size(); ++n) {
             ASSERT_TRUE(history.redo()) << "seed " << seed << " step " << n;
             ASSERT_TRUE(sameText(saved(), states[n])) << "seed " << seed << " redo to " << n;

@@ -646,4 +646,27 @@ TEST_F(ObjectBuiltTest, AFailedLoadReportsAndKeepsTheBuilding) {
     }
 }
 
+// The count the status line shows follows every edit and load without scanning the grid.
+TEST_F(ObjectBuiltTest, CountsItsBlocksThroughEditsAndLoads) {
+    CoutCapture quiet;
+    EXPECT_EQ(building->getBlockCount(), 1);
+    ASSERT_TRUE(building->addBlockLocal(block(1), 1, 0, 0, identity, palette(1)));
+    ASSERT_TRUE(building->addBlockLocal(block(0), -20, 3, 40, identity, palette(2)));
+    EXPECT_FALSE(building->addBlockLocal(block(0), 1, 0, 0, identity, palette(0)));
+    EXPECT_FALSE(building->addBlockLocal(block(0), 5000, 0, 0, identity, palette(0)));
+    EXPECT_EQ(building->getBlockCount(), 3);
+    ASSERT_TRUE(building->removeBlockLocal(0, 0, 0));
+    EXPECT_FALSE(building->removeBlockLocal(0, 0, 0));
+    EXPECT_EQ(building->getBlockCount(), 2);
+
+    const std::string text = saved(*building);
+    ObjectBuilt* copy = create();
+    std::istringstream in(text.substr(text.find('\n') + 1));
+    ASSERT_TRUE(copy->loadData(in));
+    EXPECT_EQ(copy->getBlockCount(), 2);
+    std::istringstream broken("1\n");
+    EXPECT_FALSE(copy->loadData(broken));
+    EXPECT_EQ(copy->getBlockCount(), 2);
+}
+
 }  // namespace

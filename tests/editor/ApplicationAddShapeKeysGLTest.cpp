@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app/StartedApplication.h"
 #include "building/BuildingVoxel.h"
 #include "building/ObjectBuilt.h"
 #include "editor/AddShapeInteractor.h"
 #include "editor/ApplicationAddShape.h"
+#include "gui/WindowText.h"
 #include "render/ShaderProgramBase.h"
 #include "render/ShaderProgramManager.h"
 #include "scene/Compound3D.h"
@@ -178,6 +181,73 @@ TEST_F(AddShapeKeys, BlockAndTurnKeysActOnlyWithNothingSelected) {
     EXPECT_EQ(tool().blockIndex, 1u);
     press(GLFW_KEY_PAGE_UP);
     EXPECT_FALSE(tool().rotation == rotation);
+}
+
+// The status line follows the tool's keys and the unsaved mark; H shows and hides the keys.
+TEST_F(AddShapeKeys, StatusLineFollowsTheToolAndHTogglesTheKeys) {
+    WindowText* status = run.app.statusWindow;
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible());
+    const struct {
+        const char* name;
+        int key;  // or 0
+        const char* line;
+        int colour;  // palette entry of the swatch
+    } steps[] = {
+        {"at start", 0,
+         "adding | cube | axis x, orientation 0 | material 0    | cell - | 1 block | SaveTest.sav",
+         0},
+        {"removal mode", GLFW_KEY_DELETE,
+         "removal | cube | axis x, orientation 0 | material 0    | cell - | 1 block | "
+         "SaveTest.sav",
+         0},
+        {"adding mode", GLFW_KEY_INSERT,
+         "adding | cube | axis x, orientation 0 | material 0    | cell - | 1 block | SaveTest.sav",
+         0},
+        {"next shape", GLFW_KEY_KP_ADD,
+         "adding | wedge | axis x, orientation 0 | material 0    | cell - | 1 block | "
+         "SaveTest.sav",
+         0},
+        {"next axis", GLFW_KEY_TAB,
+         "adding | wedge | axis y, orientation 0 | material 0    | cell - | 1 block | "
+         "SaveTest.sav",
+         0},
+        {"next material", GLFW_KEY_KP_8,
+         "adding | wedge | axis y, orientation 0 | material 1    | cell - | 1 block | "
+         "SaveTest.sav",
+         1},
+    };
+    for (const auto& step : steps) {
+        if (step.key != 0) press(step.key);
+        run.app.updateStatus();
+        ASSERT_EQ(status->getLines().size(), 1u) << "case " << step.name;
+        EXPECT_EQ(status->getLines()[0], step.line) << "case " << step.name;
+        ASSERT_EQ(status->getBoxes().size(), 1u) << "case " << step.name;
+        const WindowText::Box& swatch = status->getBoxes()[0];
+        EXPECT_EQ(std::string(step.line).find("material") + 11, size_t(swatch.column))
+            << "case " << step.name;
+        const Vector4D& owed = run.app.colors[step.colour];
+        EXPECT_EQ(Vector4D(swatch.colour.x, swatch.colour.y, swatch.colour.z, 0.0f),
+                  Vector4D(owed.x, owed.y, owed.z, 0.0f))
+            << "case " << step.name;
+    }
+    press(GLFW_KEY_PAGE_UP);
+    run.app.unsavedEdits = true;
+    run.app.updateStatus();
+    EXPECT_NE(status->getLines()[0].find(
+                  "orientation " +
+                  std::to_string(BuildingVoxel::getRotationCodeFromMatrix(tool().rotation)) + " |"),
+              std::string::npos);
+    EXPECT_NE(status->getLines()[0].find("| SaveTest.sav*"), std::string::npos);
+
+    WindowText* help = run.app.helpWindow;
+    ASSERT_NE(help, nullptr);
+    EXPECT_FALSE(help->isVisible());
+    press(GLFW_KEY_H);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->getLines().back().substr(0, 3), "  H");
+    press(GLFW_KEY_H);
+    EXPECT_FALSE(help->isVisible());
 }
 
 }  // namespace velmur::test

@@ -49,6 +49,8 @@ Comparison compare(const Screenshot& shot, const std::vector<ScreenModel::Sample
 
 // Waits for the screen to show what the model owes: every block with at least one face in
 // sight (unless the marker hides it), and the marker when there is one.
+constexpr int statusBandHeight = 16;
+
 ::testing::AssertionResult showsTheModel(EditorSession& editor, const ScreenModel& model,
                                          int blocks, bool marker) {
     std::vector<ScreenModel::Sample> all;
@@ -59,7 +61,9 @@ Comparison compare(const Screenshot& shot, const std::vector<ScreenModel::Sample
             return ::testing::AssertionFailure()
                    << (b < 0 ? "the marker" : "block " + std::to_string(b))
                    << " has no face in sight";
-        all.insert(all.end(), seen.begin(), seen.end());
+        // The status line covers the window's bottom band: what lies behind it is its test's.
+        for (const ScreenModel::Sample& sample : seen)
+            if (sample.y < ScreenModel::height - statusBandHeight) all.push_back(sample);
     }
     Comparison last;
     // A few frames may pass before a load or a click is drawn.

@@ -1,0 +1,55 @@
+// The editor's state on screen: the status line along the window's bottom edge and the panel
+// of keys, both windows of the GUI.
+#include <sstream>
+
+#include "editor/ApplicationAddShape.h"
+#include "editor/CommandLine.h"
+#include "editor/EditorStatus.h"
+#include "gui/GUI.h"
+#include "gui/WindowText.h"
+
+namespace velmur {
+
+namespace {
+
+// The help panel's corner: top left, clear of the building in the middle of the view.
+constexpr int helpMargin = 8;
+
+}  // namespace
+
+void ApplicationAddShape::initStatus() {
+    if (gui == nullptr) return;
+    statusWindow = new WindowText();
+    gui->addWindow(statusWindow);
+    updateStatus();
+    // A band as wide as the window along its bottom edge, away from the building.
+    const int band = statusWindow->fittingHeight();
+    statusWindow->setPosition(0, height - band);
+    statusWindow->setSize(width, band);
+    statusWindow->setVisible(true);
+
+    helpWindow = new WindowText();
+    gui->addWindow(helpWindow);
+    std::vector<std::string> lines;
+    std::istringstream table(CommandLine::keyTable());
+    for (std::string line; std::getline(table, line);) lines.push_back(line);
+    helpWindow->setLines(lines);
+    helpWindow->setPosition(helpMargin, helpMargin);
+    helpWindow->setSize(helpWindow->fittingWidth(), helpWindow->fittingHeight());
+    helpWindow->setVisible(false);
+}
+
+void ApplicationAddShape::updateStatus() {
+    if (statusWindow == nullptr) return;
+    const EditorStatus status = EditorStatus::of(*this);
+    // Both keep their drawing when the content is the same.
+    statusWindow->setLines({status.text()});
+    statusWindow->setBoxes({{0, status.swatchColumn(), EditorStatus::swatchColumns,
+                             Vector4D(status.colour.x, status.colour.y, status.colour.z, 1.0f)}});
+}
+
+void ApplicationAddShape::toggleHelp() {
+    if (helpWindow != nullptr) helpWindow->setVisible(!helpWindow->isVisible());
+}
+
+}  // namespace velmur
