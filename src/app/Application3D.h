@@ -9,6 +9,7 @@
 #include "geometry/Triangle.h"
 #include "gui/IGUIEvent.h"
 #include "math/Vector4D.h"
+#include "world/MouseCamera.h"
 
 struct GLFWwindow;
 
@@ -123,6 +124,8 @@ public:
     bool pickingEnabled = true;
     IInteractor* interactor = nullptr;
     int keyEventCount = 0;
+    // Middle-button drags and the wheel move the view; the keys keep their own camera.
+    MouseCamera mouseCamera;
     Vector4D mainLight{3.0f, -1.0f, -1.0f, 1.0f};
     Vector4D phong{0.2f, 0.8f, 0.8f, 2.0f};
     Vector4D backgroundColor{0.5f, 0.5f, 0.6f, 1.0f};
@@ -140,6 +143,8 @@ private:
     bool configSwitch(const std::string& element, const std::string& child) const;
     // Gives std::cout its console buffer back and frees the log stream.
     void closeLogStream();
+    // Picks under pixel (x, y) and moves the tool's marker and the beam there.
+    void pointAt(int x, int y);
 
     // The buffer std::cout had before it was directed into the log file.
     std::streambuf* consoleBuffer = nullptr;

@@ -17,6 +17,7 @@ constexpr int actionRelease = GLFW_RELEASE;
 constexpr int actionPress = GLFW_PRESS;
 constexpr int actionRepeat = GLFW_REPEAT;
 constexpr int rightButton = GLFW_MOUSE_BUTTON_RIGHT;
+constexpr int middleButton = GLFW_MOUSE_BUTTON_MIDDLE;
 
 }  // namespace
 
@@ -129,17 +130,26 @@ void Application3D::manageCursorPos(GLFWwindow*, double x, double y) {
     guiEvent.x = static_cast<int>(x);
     guiEvent.y = static_cast<int>(y);
     guiEvent.modifier = 0;
+    // A camera drag begun in the scene follows the cursor over the GUI too.
+    if (world != nullptr) (void)mouseCamera.follow(*world, x, y);
     if (gui != nullptr && gui->moveCursor(guiEvent)) return;
     if (world == nullptr) return;
+    pointAt(guiEvent.x, guiEvent.y);
+}
+
+void Application3D::pointAt(int x, int y) {
     Triangle triangle;
     Vector4D origin;
     Vector4D direction;
-    IObject3D* object = world->pickObject(guiEvent.x, guiEvent.y, triangle, origin, direction);
+    IObject3D* object = world->pickObject(x, y, triangle, origin, direction);
     if (interactor != nullptr) interactor->move(object, &triangle, &origin, &direction);
-    world->moveSelectionBeam(guiEvent.x, guiEvent.y);
+    world->moveSelectionBeam(x, y);
 }
 
 void Application3D::manageButton(GLFWwindow*, int button, int action, int mods) {
+    // Ended before the GUI sees the release, which may happen over one of its windows.
+    const bool viewDragged =
+        button == middleButton && action == actionRelease && mouseCamera.release();
     guiEvent.x = static_cast<int>(cursorX);
     guiEvent.y = static_cast<int>(cursorY);
     guiEvent.action = action;
@@ -159,7 +169,12 @@ void Application3D::manageButton(GLFWwindow*, int button, int action, int mods) 
         if (object != nullptr && interactor != nullptr)
             interactor->release(object, &triangle, &origin, &direction);
     } else if (action == actionRelease) {
-        world->pickObject(x, y);
+        // A drag of the view selects nothing; a middle click still selects.
+        if (!viewDragged) world->pickObject(x, y);
+    } else if (action == actionPress && button == middleButton) {
+        mouseCamera.press(
+            *world, x, y,
+            (mods & GLFW_MOD_SHIFT) != 0 ? MouseCamera::Drag::pan : MouseCamera::Drag::orbit);
     } else if (action == actionPress && button == rightButton) {
         Triangle triangle;
         Vector4D origin(0.0f, 0.0f, 0.0f, 1.0f);
@@ -173,7 +188,14 @@ void Application3D::manageButton(GLFWwindow*, int button, int action, int mods) 
     world->verbose = worldVerbose;
 }
 
-void Application3D::manageScroll(GLFWwindow*, double, double) {}
+void Application3D::manageScroll(GLFWwindow*, double, double yoffset) {
+    if (world == nullptr || yoffset == 0.0) return;
+    const int x = static_cast<int>(cursorX);
+    const int y = static_cast<int>(cursorY);
+    MouseCamera::zoom(*world, x, y, yoffset);
+    // The view moved under a cursor that did not: the marker and the beam follow the view.
+    pointAt(x, y);
+}
 
 void Application3D::setInteractor(IInteractor* newInteractor) {
     // Setting the current tool again must not free it.

@@ -200,6 +200,16 @@ bool EditorSession::click(int button) { return run("xdotool click " + std::to_st
 
 bool EditorSession::key(const std::string& name) { return run("xdotool key " + name); }
 
+bool EditorSession::mouseDown(int button) {
+    return run("xdotool mousedown " + std::to_string(button));
+}
+
+bool EditorSession::mouseUp(int button) { return run("xdotool mouseup " + std::to_string(button)); }
+
+bool EditorSession::keyDown(const std::string& name) { return run("xdotool keydown " + name); }
+
+bool EditorSession::keyUp(const std::string& name) { return run("xdotool keyup " + name); }
+
 bool EditorSession::save() {
     fs::remove(savePath());
     const std::string line = "[Information] save name for buildingobject: ";

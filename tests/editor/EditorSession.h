@@ -60,6 +60,12 @@ public:
     // Window-relative pointer move; then click of button (3 = right).
     bool moveTo(int x, int y);
     bool click(int button);
+    // Press or release of a mouse button where the pointer is (2 = middle); a key held down or
+    // let go, by X key name (shift).
+    bool mouseDown(int button);
+    bool mouseUp(int button);
+    bool keyDown(const std::string& name);
+    bool keyUp(const std::string& name);
     // One key press and release, by X key name (F3, Delete, KP_5, ctrl+z).
     bool key(const std::string& name);
     // The window's title, or empty.

@@ -125,10 +125,10 @@ void ScreenModel::setPointer(int x, int y) {
     beam = true;
 }
 
-bool ScreenModel::project(const Vector4D& local, double& x, double& y) const {
+bool ScreenModel::project(const Vector4D& local, double& x, double& y, const Matrix4D& view) const {
     Vector4D point = local;
     point.w = 1.0f;
-    const Vector4D clip = projection * (placement * point);
+    const Vector4D clip = projection * (view * (placement * point));
     if (clip.w <= 0.0f) return false;
     x = (clip.x / clip.w + 1.0) * 0.5 * width;
     y = (1.0 - clip.y / clip.w) * 0.5 * height;

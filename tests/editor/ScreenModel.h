@@ -38,8 +38,10 @@ public:
     // The laser beam runs from below the eye towards the far end of the ray through the pointer.
     void setPointer(int x, int y);
 
-    // The pixel where a point of the building's frame is drawn.
-    bool project(const Vector4D& local, double& x, double& y) const;
+    // The pixel where a point of the building's frame is drawn, seen through view.
+    bool project(const Vector4D& local, double& x, double& y,
+                 const Matrix4D& view = Matrix4D::getI4()) const;
+    const Matrix4D& getProjection() const { return projection; }
 
     // The colour of pixel (x, y) of the window; false when the pixel is near an edge or under
     // the beam, where no single colour is owed.
