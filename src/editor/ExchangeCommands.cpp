@@ -3,11 +3,16 @@
 #include <iostream>
 #include <sstream>
 
+#include "building/BuildingStore.h"
 #include "building/BuildingVoxel.h"
 #include "building/ObjectBuilt.h"
 #include "exchange/BuildingFile.h"
 #include "exchange/ExportOBJ.h"
 #include "exchange/Palette.h"
+#include "exchange/VoxExchange.h"
+#include "exchange/VoxFile.h"
+#include "geometry/MaterialManager.h"
+#include "render/ShaderProgramManager.h"
 
 namespace velmur {
 
@@ -44,11 +49,24 @@ public:
     std::ostream report;
 };
 
+// The registries the commands fill, emptied when the command ends.
+struct Services {
+    Services() = default;
+    ~Services() {
+        BuildingStore::endService();
+        ShaderProgramManager::endService();
+        MaterialManager::endService();
+    }
+    Services(const Services&) = delete;
+    Services& operator=(const Services&) = delete;
+};
+
 // A building of the editor's grid with the palette's materials, freed with its meshes.
 struct Building {
     Building() {
         BuildingVoxel::init();
         Palette::registerMaterials();
+        object.shaderProgram = BuildingFile::blockProgram();
     }
     ~Building() { object.releaseAvatars(); }
     Building(const Building&) = delete;
@@ -62,6 +80,7 @@ int ExchangeCommands::exportObj(const std::vector<std::string>& arguments) {
     int code = 0;
     if (wrongArguments(arguments, 2, "--export-obj FILE OUT.obj", code)) return code;
     QuietEngine engine;
+    Services services;
     Building building;
     std::string error;
     if (!BuildingFile::read(arguments[0], building.object, error)) return failure(error);
@@ -72,8 +91,52 @@ int ExchangeCommands::exportObj(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-int ExchangeCommands::exportVox(const std::vector<std::string>&) { return failure("not yet"); }
-int ExchangeCommands::importVox(const std::vector<std::string>&) { return failure("not yet"); }
+int ExchangeCommands::exportVox(const std::vector<std::string>& arguments) {
+    int code = 0;
+    if (wrongArguments(arguments, 2, "--export-vox FILE OUT.vox", code)) return code;
+    QuietEngine engine;
+    Services services;
+    Building building;
+    std::string error;
+    if (!BuildingFile::read(arguments[0], building.object, error)) return failure(error);
+    VoxExchange::Report report;
+    const VoxFile file = VoxExchange::toVox(building.object, report);
+    if (!file.writeFile(arguments[1], error)) return failure(error);
+    engine.report << "wrote " << arguments[1] << ": " << report.blocks << " voxels in "
+                  << report.models << (report.models == 1 ? " model" : " models") << std::endl;
+    if (report.flattened > 0)
+        engine.report << report.flattened
+                      << " blocks of other shapes than the cube written as whole voxels"
+                      << std::endl;
+    return 0;
+}
+
+int ExchangeCommands::importVox(const std::vector<std::string>& arguments) {
+    int code = 0;
+    if (wrongArguments(arguments, 2, "--import-vox IN.vox FILE", code)) return code;
+    QuietEngine engine;
+    Services services;
+    VoxFile file;
+    std::string error;
+    if (!file.readFile(arguments[0], error)) return failure(error);
+    Building building;
+    VoxExchange::Report report;
+    if (!VoxExchange::toBuilding(file, building.object, report, error))
+        return failure(arguments[0] + ": " + error);
+    if (!BuildingFile::write(arguments[1], building.object, error)) return failure(error);
+    engine.report << "wrote " << arguments[1] << ": " << report.blocks << " cubes from "
+                  << report.models << (report.models == 1 ? " model" : " models") << std::endl;
+    if (!file.hasPalette)
+        engine.report << "no palette in " << arguments[0] << ": every cube takes colour 0"
+                      << std::endl;
+    else
+        engine.report << report.colours << " colours, " << report.merged
+                      << " merged into the nearest of the palette's " << Palette::size << std::endl;
+    if (report.overlapping > 0)
+        engine.report << report.overlapping << " voxels fell on cells already filled" << std::endl;
+    return 0;
+}
+
 int ExchangeCommands::render(const std::vector<std::string>&) { return failure("not yet"); }
 
 }  // namespace velmur

@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "building/ObjectBuilt.h"
+#include "render/ShaderProgramBase.h"
+#include "render/ShaderProgramManagerBase.h"
 
 namespace velmur {
 
@@ -22,6 +24,18 @@ std::string firstError(const std::string& log) {
 
 }  // namespace
 
+ShaderProgramBase* BuildingFile::blockProgram() {
+    const char* const name = "Multi";
+    if (!ShaderProgramManagerBase::init()) return nullptr;
+    auto& programs = ShaderProgramManager::getInstance()->getPrograms();
+    auto found = programs.find(name);
+    if (found != programs.end()) return dynamic_cast<ShaderProgramBase*>(found->second);
+    auto* program = new ShaderProgramBase();
+    program->codeName = name;
+    programs[name] = program;
+    return program;
+}
+
 bool BuildingFile::read(const std::string& name, ObjectBuilt& building, std::string& error) {
     std::ifstream in(name);
     if (!in.is_open()) {
@@ -34,6 +48,7 @@ bool BuildingFile::read(const std::string& name, ObjectBuilt& building, std::str
         error = name + " is not a building save";
         return false;
     }
+    building.shaderProgram = blockProgram();
     std::ostringstream log;
     std::streambuf* previous = std::cout.rdbuf(log.rdbuf());
     const bool loaded = building.loadData(in);
@@ -57,7 +72,7 @@ bool BuildingFile::write(const std::string& name, const ObjectBuilt& building, s
     out.close();
     if (!written || out.fail()) {
         std::remove(temporary.c_str());
-        error = "cannot write " + temporary;
+        error = "cannot write " + name;
         return false;
     }
     if (std::rename(temporary.c_str(), name.c_str()) != 0) {

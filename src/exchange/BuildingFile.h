@@ -7,6 +7,7 @@ namespace velmur {
 
 class BuildingVoxel;
 class ObjectBuilt;
+class ShaderProgramBase;
 
 // Building saves read and written outside the editor, without a GL context.
 class BuildingFile {
@@ -17,6 +18,10 @@ public:
     // Writes beside the file and replaces it only once complete; false with one line in error.
     [[nodiscard]] static bool write(const std::string& name, const ObjectBuilt& building,
                                     std::string& error);
+
+    // The program the building's meshes are saved with and read back by name ("Multi"): the
+    // manager's, or without GL one that is registered but never compiled.
+    static ShaderProgramBase* blockProgram();
 
     using Visit = std::function<void(int i, int j, int k, const BuildingVoxel& voxel)>;
     // Every block of the building with its cell, cluster by cluster.
