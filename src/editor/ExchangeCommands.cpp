@@ -1,12 +1,16 @@
 #include "editor/ExchangeCommands.h"
 
+#include <iomanip>
 #include <iostream>
 #include <sstream>
 
+#include "app/Application3D.h"
+#include "app/ExecutablePath.h"
 #include "building/BuildingStore.h"
 #include "building/BuildingVoxel.h"
 #include "building/ObjectBuilt.h"
 #include "exchange/BuildingFile.h"
+#include "exchange/BuildingPicture.h"
 #include "exchange/ExportOBJ.h"
 #include "exchange/Palette.h"
 #include "exchange/VoxExchange.h"
@@ -137,6 +141,47 @@ int ExchangeCommands::importVox(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-int ExchangeCommands::render(const std::vector<std::string>&) { return failure("not yet"); }
+namespace {
+
+// "WxH", each side from 16 to 8192.
+bool readSize(const std::string& text, int& width, int& height) {
+    char x = 0;
+    char rest = 0;
+    std::istringstream in(text);
+    if (!(in >> width >> x >> height) || x != 'x' || in >> rest) return false;
+    return width >= 16 && width <= 8192 && height >= 16 && height <= 8192;
+}
+
+}  // namespace
+
+int ExchangeCommands::render(const std::vector<std::string>& arguments) {
+    const char* usage = "usage: velmur-addshape --render FILE OUT.png [--size WxH]";
+    BuildingPicture picture;
+    if (arguments.size() == 4 && arguments[2] == "--size") {
+        if (!readSize(arguments[3], picture.width, picture.height))
+            return failure("bad size \"" + arguments[3] +
+                           "\": expected WxH, each side from 16 to 8192");
+    } else if (arguments.size() != 2) {
+        return failure(usage);
+    }
+    QuietEngine engine;
+    picture.dataDirectory =
+        Application3D::dataDirectoryFor(ExecutablePath::directoryOf(ExecutablePath::fullPath()));
+    std::string error;
+    {
+        Services services;
+        if (!picture.render(arguments[0], arguments[1], error)) return failure(error);
+    }
+    const BuildingPicture::Camera& c = picture.camera;
+    engine.report << "wrote " << arguments[1] << ": " << picture.width << "x" << picture.height
+                  << ", " << picture.blocks << " blocks, drawn by " << picture.renderer << "\n"
+                  << std::setprecision(9) << "camera: eye " << c.eye.x << " " << c.eye.y << " "
+                  << c.eye.z << " target " << c.target.x << " " << c.target.y << " " << c.target.z
+                  << " angle " << c.viewAngle << " near " << c.nearDistance << " far "
+                  << c.farDistance << "\n"
+                  << std::setprecision(3) << "time: " << picture.loadSeconds << " s to load, "
+                  << picture.drawSeconds << " s to draw" << std::endl;
+    return 0;
+}
 
 }  // namespace velmur
