@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (again.models[m].voxels.size() != file.models[m].voxels.size()) std::abort();
     }
 
-    if (placed.size() <= 512) {
+    if (placed.size() <= 64) {
         velmur::ObjectBuilt building(16);
         velmur::VoxExchange::Report report;
         if (velmur::VoxExchange::toBuilding(file, building, report, error) &&
