@@ -15,6 +15,7 @@ layers=(
   "voxel"
   "building"
   "models"
+  "exchange"
   "app"
   "editor"
 )

@@ -6,6 +6,7 @@ set -euo pipefail
 run_packages=(
   cmake g++ pkg-config
   libglfw3-dev libgl-dev libgl1-mesa-dri liblodepng-dev
+  libegl-dev libegl-mesa0
 )
 test_packages=(
   clang clang-format libclang-rt-14-dev

@@ -83,10 +83,10 @@ public:
 
     void setPath(std::string& path);
     // True, with the data directory in result, when directory + "path.def" names one.
-    [[nodiscard]] bool findPathDefinition(const std::string& directory, std::string& result);
+    [[nodiscard]] static bool findPathDefinition(const std::string& directory, std::string& result);
     // The data directory for an executable in that directory: path.def beside it, then in the
     // directory above, else the directory itself.
-    std::string dataDirectoryFor(const std::string& executableDirectory);
+    static std::string dataDirectoryFor(const std::string& executableDirectory);
 
     // path + name + "_YYYY_MM_DD_hh-mm-ss.log" for that local time.
     static std::string logFileName(const std::string& path, const std::string& name,

@@ -14,6 +14,7 @@
 #include "building/ObjectBuilt.h"
 #include "editor/AddShapeInteractor.h"
 #include "editor/BuildingSession.h"
+#include "exchange/Palette.h"
 #include "geometry/MaterialBase.h"
 #include "geometry/MaterialManager.h"
 #include "render/GLHeaders.h"
@@ -30,6 +31,7 @@ namespace {
 
 constexpr const char* buildingName = "Building";
 constexpr float colorStep = 0.05f;
+static_assert(ApplicationAddShape::colorCount == Palette::size);
 
 ShaderProgramBase* findProgram(const char* name) {
     ShaderProgramManager* manager = ShaderProgramManager::getInstance();
@@ -38,21 +40,6 @@ ShaderProgramBase* findProgram(const char* name) {
 }
 
 ShaderProgramBase* multiProgram() { return findProgram("Multi"); }
-
-// Materials for the palette entries beyond the tool's own three, named on in the tool's way
-// ("0123", ...): a block of such a code read from a save keeps its colour instead of falling
-// back to colour 0.
-void registerPaletteMaterials(int count) {
-    MaterialManager* manager = MaterialManager::getInstance();
-    std::string name;
-    for (int code = 0; code < count; ++code) {
-        name += std::to_string(code);
-        if (manager->getMaterialByCode(static_cast<unsigned int>(code)) != nullptr) continue;
-        auto* material = new MaterialBase(name);
-        material->setCode(static_cast<unsigned int>(code));
-        if (!manager->addMaterial(name, material)) delete material;
-    }
-}
 
 // Whether the file's bytes are on the disk: renamed over the save before that, a crash of the
 // system could leave the save empty.
@@ -104,7 +91,9 @@ bool ApplicationAddShape::initWorld() {
     // The tool starts on its own axis; the Tab key steps the application's and hands it over,
     // so both must start on the same one or the first press would change nothing.
     interactor->setRotationAxis(rotationAxis);
-    registerPaletteMaterials(colorCount);
+    // Materials for the palette entries beyond the tool's own three: a block of such a code
+    // read from a save keeps its colour instead of falling back to colour 0.
+    Palette::registerMaterials();
     if (!initBaseShape()) return false;
     buildingTool()->world = world;
     if (!buildingTool()->initCurrentAddShape()) {
@@ -160,12 +149,7 @@ bool ApplicationAddShape::initBaseShape() {
 }
 
 bool ApplicationAddShape::initColors() {
-    colors[0] = Vector4D(0.45f, 0.55f, 0.45f, 0.5f);
-    colors[1] = Vector4D(0.85f, 0.95f, 1.0f, 1.0f);
-    colors[2] = Vector4D(0.0f, 0.0f, 0.0f, 0.5f);
-    colors[3] = Vector4D(1.0f, 1.0f, 1.0f, 1.0f);
-    colors[4] = Vector4D(0.45f, 0.25f, 0.0f, 0.5f);
-    colors[5] = Vector4D(0.55f, 0.35f, 0.15f, 1.0f);
+    for (int i = 0; i < colorCount; ++i) colors[i] = Palette::colour(static_cast<unsigned int>(i));
     return uploadColors();
 }
 

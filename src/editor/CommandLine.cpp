@@ -1,5 +1,7 @@
 #include "editor/CommandLine.h"
 
+#include "editor/ExchangeCommands.h"
+
 namespace velmur {
 
 namespace {
@@ -35,7 +37,20 @@ const char* CommandLine::keyTable() { return keys; }
 
 const std::vector<CommandLine::Command>& CommandLine::commands() {
     static const std::vector<Command> known = {
-        // Commands run without a window are listed here.
+        {"--export-obj", "FILE OUT.obj",
+         "the building's outer faces as OBJ, with OUT.mtl holding the palette colours (cells, y "
+         "up)",
+         &ExchangeCommands::exportObj},
+        {"--export-vox", "FILE OUT.vox",
+         "the blocks as MagicaVoxel voxels of their palette colours (other shapes become whole "
+         "voxels)",
+         &ExchangeCommands::exportVox},
+        {"--import-vox", "IN.vox FILE",
+         "a MagicaVoxel model as cubes of the nearest palette colours, saved to FILE",
+         &ExchangeCommands::importVox},
+        {"--render", "FILE OUT.png [--size WxH]",
+         "a PNG picture of the whole building (default 1280x720), drawn without a display",
+         &ExchangeCommands::render},
     };
     return known;
 }

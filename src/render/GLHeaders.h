@@ -7,12 +7,14 @@
 #include <GL/glext.h>
 // clang-format on
 
+#include "render/GLEntryPoints.h"
+
 namespace velmur {
 
 // Fetches one entry point by name into a class's own pointer; false when it is missing.
 template <typename Proc>
 bool fetchGLProc(Proc& target, const char* name) {
-    target = reinterpret_cast<Proc>(glfwGetProcAddress(name));
+    target = reinterpret_cast<Proc>(GLEntryPoints::find(name));
     return target != nullptr;
 }
 

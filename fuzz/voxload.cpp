@@ -1,0 +1,61 @@
+// Reads any bytes as a MagicaVoxel .vox file. A file that is accepted is placed, written again
+// and must read back to the same models; small scenes are also built as cubes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "NullOutput.h"
+#include "building/BuildingVoxel.h"
+#include "building/ObjectBuilt.h"
+#include "exchange/Palette.h"
+#include "exchange/VoxExchange.h"
+#include "exchange/VoxFile.h"
+
+namespace {
+
+bool prepare() {
+    velmur::BuildingVoxel::init();
+    velmur::Palette::registerMaterials();
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = prepare();
+    (void)ready;
+    velmur::fuzz::NullOutput quiet;
+    velmur::VoxFile file;
+    std::string error;
+    if (!file.read(data, size, error)) {
+        if (error.empty()) std::abort();  // a refusal always says why
+        return 0;
+    }
+    const std::vector<velmur::VoxFile::PlacedVoxel> placed = file.placedVoxels();
+
+    // Composed translations may pass what one transform of a file may hold.
+    bool writable = true;
+    for (const velmur::VoxFile::Instance& instance : file.instances)
+        for (int t : instance.transform.translation)
+            writable = writable && std::abs(t) <= (1 << 24);
+    if (writable) {
+        velmur::VoxFile again;
+        const std::vector<uint8_t> bytes = file.write();
+        if (!again.read(bytes.data(), bytes.size(), error)) std::abort();
+        if (again.models.size() != file.models.size()) std::abort();
+        for (size_t m = 0; m < file.models.size(); ++m)
+            if (again.models[m].voxels.size() != file.models[m].voxels.size()) std::abort();
+    }
+
+    if (placed.size() <= 64) {
+        velmur::ObjectBuilt building(16);
+        velmur::VoxExchange::Report report;
+        if (velmur::VoxExchange::toBuilding(file, building, report, error) &&
+            report.blocks + report.overlapping != placed.size())
+            std::abort();
+        building.releaseAvatars();
+    }
+    return 0;
+}

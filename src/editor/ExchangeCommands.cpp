@@ -1,0 +1,187 @@
+#include "editor/ExchangeCommands.h"
+
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+
+#include "app/Application3D.h"
+#include "app/ExecutablePath.h"
+#include "building/BuildingStore.h"
+#include "building/BuildingVoxel.h"
+#include "building/ObjectBuilt.h"
+#include "exchange/BuildingFile.h"
+#include "exchange/BuildingPicture.h"
+#include "exchange/ExportOBJ.h"
+#include "exchange/Palette.h"
+#include "exchange/VoxExchange.h"
+#include "exchange/VoxFile.h"
+#include "geometry/MaterialManager.h"
+#include "render/ShaderProgramManager.h"
+
+namespace velmur {
+
+namespace {
+
+const char* const program = "velmur-addshape";
+
+int failure(const std::string& message) {
+    std::cerr << program << ": " << message << std::endl;
+    return 1;
+}
+
+bool wrongArguments(const std::vector<std::string>& arguments, size_t count, const char* usage,
+                    int& code) {
+    if (arguments.size() == count) return false;
+    code = failure(std::string("usage: ") + program + " " + usage);
+    return true;
+}
+
+// The engine logs to standard output, which belongs to the command's report here: its lines
+// are kept aside while the command runs.
+class QuietEngine {
+public:
+    QuietEngine() : previous(std::cout.rdbuf(captured.rdbuf())), report(previous) {}
+    ~QuietEngine() { std::cout.rdbuf(previous); }
+    QuietEngine(const QuietEngine&) = delete;
+    QuietEngine& operator=(const QuietEngine&) = delete;
+
+private:
+    std::ostringstream captured;
+    std::streambuf* previous;
+
+public:
+    std::ostream report;
+};
+
+// The registries the commands fill, emptied when the command ends.
+struct Services {
+    Services() = default;
+    ~Services() {
+        BuildingStore::endService();
+        ShaderProgramManager::endService();
+        MaterialManager::endService();
+    }
+    Services(const Services&) = delete;
+    Services& operator=(const Services&) = delete;
+};
+
+// A building of the editor's grid with the palette's materials, freed with its meshes.
+struct Building {
+    Building() {
+        BuildingVoxel::init();
+        Palette::registerMaterials();
+        object.shaderProgram = BuildingFile::blockProgram();
+    }
+    ~Building() { object.releaseAvatars(); }
+    Building(const Building&) = delete;
+    Building& operator=(const Building&) = delete;
+    ObjectBuilt object{16};
+};
+
+}  // namespace
+
+int ExchangeCommands::exportObj(const std::vector<std::string>& arguments) {
+    int code = 0;
+    if (wrongArguments(arguments, 2, "--export-obj FILE OUT.obj", code)) return code;
+    QuietEngine engine;
+    Services services;
+    Building building;
+    std::string error;
+    if (!BuildingFile::read(arguments[0], building.object, error)) return failure(error);
+    ExportOBJ exporter;
+    if (!exporter.write(building.object, arguments[1], error)) return failure(error);
+    engine.report << "wrote " << arguments[1] << " (" << exporter.triangleCount
+                  << " triangles) and " << ExportOBJ::mtlNameFor(arguments[1]) << std::endl;
+    return 0;
+}
+
+int ExchangeCommands::exportVox(const std::vector<std::string>& arguments) {
+    int code = 0;
+    if (wrongArguments(arguments, 2, "--export-vox FILE OUT.vox", code)) return code;
+    QuietEngine engine;
+    Services services;
+    Building building;
+    std::string error;
+    if (!BuildingFile::read(arguments[0], building.object, error)) return failure(error);
+    VoxExchange::Report report;
+    const VoxFile file = VoxExchange::toVox(building.object, report);
+    if (!file.writeFile(arguments[1], error)) return failure(error);
+    engine.report << "wrote " << arguments[1] << ": " << report.blocks << " voxels in "
+                  << report.models << (report.models == 1 ? " model" : " models") << std::endl;
+    if (report.flattened > 0)
+        engine.report << report.flattened
+                      << " blocks of other shapes than the cube written as whole voxels"
+                      << std::endl;
+    return 0;
+}
+
+int ExchangeCommands::importVox(const std::vector<std::string>& arguments) {
+    int code = 0;
+    if (wrongArguments(arguments, 2, "--import-vox IN.vox FILE", code)) return code;
+    QuietEngine engine;
+    Services services;
+    VoxFile file;
+    std::string error;
+    if (!file.readFile(arguments[0], error)) return failure(error);
+    Building building;
+    VoxExchange::Report report;
+    if (!VoxExchange::toBuilding(file, building.object, report, error))
+        return failure(arguments[0] + ": " + error);
+    if (!BuildingFile::write(arguments[1], building.object, error)) return failure(error);
+    engine.report << "wrote " << arguments[1] << ": " << report.blocks << " cubes from "
+                  << report.models << (report.models == 1 ? " model" : " models") << std::endl;
+    if (!file.hasPalette)
+        engine.report << "no palette in " << arguments[0] << ": every cube takes colour 0"
+                      << std::endl;
+    else
+        engine.report << report.colours << " colours, " << report.merged
+                      << " merged into the nearest of the palette's " << Palette::size << std::endl;
+    if (report.overlapping > 0)
+        engine.report << report.overlapping << " voxels fell on cells already filled" << std::endl;
+    return 0;
+}
+
+namespace {
+
+// "WxH", each side from 16 to 8192.
+bool readSize(const std::string& text, int& width, int& height) {
+    char x = 0;
+    char rest = 0;
+    std::istringstream in(text);
+    if (!(in >> width >> x >> height) || x != 'x' || in >> rest) return false;
+    return width >= 16 && width <= 8192 && height >= 16 && height <= 8192;
+}
+
+}  // namespace
+
+int ExchangeCommands::render(const std::vector<std::string>& arguments) {
+    const char* usage = "usage: velmur-addshape --render FILE OUT.png [--size WxH]";
+    BuildingPicture picture;
+    if (arguments.size() == 4 && arguments[2] == "--size") {
+        if (!readSize(arguments[3], picture.width, picture.height))
+            return failure("bad size \"" + arguments[3] +
+                           "\": expected WxH, each side from 16 to 8192");
+    } else if (arguments.size() != 2) {
+        return failure(usage);
+    }
+    QuietEngine engine;
+    picture.dataDirectory =
+        Application3D::dataDirectoryFor(ExecutablePath::directoryOf(ExecutablePath::fullPath()));
+    std::string error;
+    {
+        Services services;
+        if (!picture.render(arguments[0], arguments[1], error)) return failure(error);
+    }
+    const BuildingPicture::Camera& c = picture.camera;
+    engine.report << "wrote " << arguments[1] << ": " << picture.width << "x" << picture.height
+                  << ", " << picture.blocks << " blocks, drawn by " << picture.renderer << "\n"
+                  << std::setprecision(9) << "camera: eye " << c.eye.x << " " << c.eye.y << " "
+                  << c.eye.z << " target " << c.target.x << " " << c.target.y << " " << c.target.z
+                  << " angle " << c.viewAngle << " near " << c.nearDistance << " far "
+                  << c.farDistance << "\n"
+                  << std::setprecision(3) << "time: " << picture.loadSeconds << " s to load, "
+                  << picture.drawSeconds << " s to draw" << std::endl;
+    return 0;
+}
+
+}  // namespace velmur

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "exchange/VoxFile.h"
+
+namespace velmur {
+
+class ObjectBuilt;
+
+// Buildings to and from MagicaVoxel scenes. A cell (i, j, k) of the building (y up) is the
+// voxel (i, −k − 1, j) of the file (z up), so that neither is mirrored. Material codes are the
+// colour indices 1 to 6, holding the palette's colours.
+class VoxExchange {
+public:
+    struct Report {
+        size_t blocks = 0;
+        size_t models = 0;
+        // Blocks of another shape than the cube, written as whole voxels.
+        size_t flattened = 0;
+        // Colours of the file's voxels, and those of them that are none of the palette's.
+        size_t colours = 0;
+        size_t merged = 0;
+        // Voxels on a cell that an earlier voxel of the scene had filled.
+        size_t overlapping = 0;
+    };
+
+    // Every block as a voxel; a building wider than 256 cells is cut into models of at most
+    // 256 a side, each placed by its transform.
+    static VoxFile toVox(const ObjectBuilt& building, Report& report);
+    // Every voxel of the scene as a cube of the palette colour nearest to its own; false with
+    // one line in error, and the building untouched, when a voxel falls outside the grid.
+    [[nodiscard]] static bool toBuilding(const VoxFile& file, ObjectBuilt& building, Report& report,
+                                         std::string& error);
+};
+
+}  // namespace velmur

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+#include <lodepng.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "editor/ScreenModel.h"
+
+namespace velmur::test {
+namespace {
+
+struct Finished {
+    std::string out, err;
+    int exitCode = -1;
+};
+
+// Runs the program with no display at all: DISPLAY and WAYLAND_DISPLAY are removed.
+Finished runProgram(const std::string& arguments, const std::string& directory) {
+    const std::string errFile = directory + "stderr.txt";
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" +
+                                std::string(VELMUR_ADDSHAPE_PATH) + "' " + arguments + " 2>'" +
+                                errFile + "'";
+    Finished run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char chunk[256];
+    while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) run.out.append(chunk, n);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(errFile);
+    run.err.assign(std::istreambuf_iterator<char>(in), {});
+    std::filesystem::remove(errFile);
+    return run;
+}
+
+class ExchangeCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/velmur-commands-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory = std::string(pattern) + "/";
+    }
+    void TearDown() override { std::filesystem::remove_all(directory); }
+    std::string write(const std::string& name, const std::string& bytes) {
+        std::ofstream(directory + name, std::ios::binary) << bytes;
+        return directory + name;
+    }
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(directory))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string directory;
+};
+
+TEST_F(ExchangeCommands, RefusalsAreOneLineAndWriteNothing) {
+    write("building.sav", buildingSave({{0, 0, 0, 0, 1}}));
+    write("broken.sav", "ObjectBuilt\n1\n");
+    write("cut.vox", std::string("VOX \x96\0\0\0MAIN\0\0\0\0\x40\0\0\0SIZE", 24));
+    const std::string d = directory;
+    struct Case {
+        const char* name;
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"missing save", "--export-obj " + d + "none.sav " + d + "out.obj",
+         "velmur-addshape: cannot open " + d + "none.sav"},
+        {"unreadable save", "--export-vox " + d + "broken.sav " + d + "out.vox",
+         "velmur-addshape: " + d +
+             "broken.sav could not be read: [ERROR] Loading ObjectBuilt - for stream key of "
+             "shape: 0"},
+        {"truncated .vox", "--import-vox " + d + "cut.vox " + d + "out.sav",
+         "velmur-addshape: " + d + "cut.vox: truncated chunk MAIN: 64 bytes declared, 4 left"},
+        {"missing argument", "--import-vox " + d + "cut.vox",
+         "velmur-addshape: usage: velmur-addshape --import-vox IN.vox FILE"},
+        {"bad picture size", "--render " + d + "building.sav " + d + "out.png --size 10x0",
+         "velmur-addshape: bad size \"10x0\": expected WxH, each side from 16 to 8192"},
+        {"render of an unreadable save", "--render " + d + "broken.sav " + d + "out.png",
+         "velmur-addshape: " + d +
+             "broken.sav could not be read: [ERROR] Loading ObjectBuilt - for stream key of "
+             "shape: 0"},
+    };
+    const std::vector<std::string> before = files();
+    for (const Case& c : cases) {
+        const Finished run = runProgram(c.arguments, directory);
+        EXPECT_EQ(run.exitCode, 1) << "case " << c.name;
+        EXPECT_EQ(run.err, c.message + "\n") << "case " << c.name;
+        EXPECT_EQ(files(), before) << "case " << c.name;
+    }
+}
+
+// What the picture owes a face: the pixel its centre projects to and its lit palette colour.
+class CameraModel {
+public:
+    CameraModel(const std::string& report, int width, int height) : width(width), height(height) {
+        const size_t at = report.find("camera: eye ");
+        std::istringstream in(at == std::string::npos ? "" : report.substr(at + 12));
+        std::string word;
+        in >> eye[0] >> eye[1] >> eye[2] >> word >> target[0] >> target[1] >> target[2] >> word >>
+            angle;
+        valid = !in.fail();
+        forward = unit(sub(target, eye));
+        right = unit(cross(forward, {0, 1, 0}));
+        up = cross(right, forward);
+    }
+    using V = std::array<double, 3>;
+    static double dot(const V& a, const V& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+    static V sub(const V& a, const V& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+    static V cross(const V& a, const V& b) {
+        return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    }
+    static V unit(const V& v) {
+        const double n = std::sqrt(dot(v, v));
+        return {v[0] / n, v[1] / n, v[2] / n};
+    }
+    // Pixel coordinates, y down.
+    bool project(const V& p, double& x, double& y) const {
+        const V d = sub(p, eye);
+        const double depth = dot(d, forward);
+        if (depth <= 0) return false;
+        const double t = std::tan(angle);
+        x = (dot(d, right) / depth / t + 1.0) * 0.5 * width;
+        y = (1.0 - dot(d, up) / depth * width / height / t) * 0.5 * height;
+        return true;
+    }
+    // The block program's Blinn-Phong with the editor's light, weights and palette.
+    Colour lit(const V& point, const V& normal, unsigned int material) const {
+        const V toLight = unit({-3, 1, 1});
+        const V toEye = unit(sub(eye, point));
+        const double diffuse = std::max(dot(normal, toLight), 0.0);
+        const V halfway =
+            unit({toLight[0] + toEye[0], toLight[1] + toEye[1], toLight[2] + toEye[2]});
+        const double specular =
+            std::pow(std::max(dot(normal, halfway), 0.0), 8.0) * std::min(diffuse * 4.0, 1.0);
+        const double fill =
+            0.3 * std::max(-dot(normal, toLight), 0.0) + 0.15 * (0.5 + 0.5 * normal[1]);
+        const Colour base = ScreenModel::palette(material);
+        Colour out;
+        for (int c = 0; c < 3; ++c)
+            out[c] =
+                std::clamp(base[c] * (0.2 + 0.8 * (diffuse + fill)) + 0.32 * specular, 0.0, 1.0) *
+                255.0;
+        return out;
+    }
+    V eye{}, target{}, forward{}, right{}, up{};
+    double angle = 0;
+    int width, height;
+    bool valid = false;
+};
+
+// The first cube the ray from the eye through p meets, -1 for none.
+int firstCube(const CameraModel& camera, const std::vector<Block>& blocks,
+              const CameraModel::V& p) {
+    const CameraModel::V d = CameraModel::sub(p, camera.eye);
+    int best = -1;
+    double nearest = 1e30;
+    for (size_t n = 0; n < blocks.size(); ++n) {
+        const double low[3] = {double(blocks[n].i), double(blocks[n].j), double(blocks[n].k)};
+        double enter = 0, leave = 1e30;
+        for (int a = 0; a < 3; ++a) {
+            double t0 = (low[a] - camera.eye[a]) / d[a], t1 = (low[a] + 1 - camera.eye[a]) / d[a];
+            if (t0 > t1) std::swap(t0, t1);
+            enter = std::max(enter, t0);
+            leave = std::min(leave, t1);
+        }
+        if (enter < leave && enter < nearest) {
+            nearest = enter;
+            best = int(n);
+        }
+    }
+    return best;
+}
+
+TEST_F(ExchangeCommands, RenderWithoutDisplayShowsEveryFaceInItsPaletteColour) {
+    const std::vector<Block> blocks = {
+        {0, 0, 0, 0, 1}, {3, 0, 0, 0, 3}, {0, 2, -3, 0, 4}, {-2, 1, 2, 0, 5}, {2, -2, 1, 0, 0}};
+    write("building.sav", buildingSave(blocks));
+    const int width = 320, height = 240;
+    const Finished run = runProgram(
+        "--render " + directory + "building.sav " + directory + "building.png --size 320x240",
+        directory);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<unsigned char> image;
+    unsigned w = 0, h = 0;
+    ASSERT_EQ(lodepng::decode(image, w, h, directory + "building.png"), 0u);
+    ASSERT_EQ(w, unsigned(width));
+    ASSERT_EQ(h, unsigned(height));
+    const CameraModel camera(run.out, width, height);
+    ASSERT_TRUE(camera.valid) << run.out;
+    auto pixel = [&](int x, int y) {
+        const unsigned char* p = &image[(size_t(y) * w + size_t(x)) * 4];
+        return Colour{double(p[0]), double(p[1]), double(p[2])};
+    };
+    auto near = [](const Colour& a, const Colour& b) {
+        for (int c = 0; c < 3; ++c)
+            if (std::fabs(a[c] - b[c]) > 6.0) return false;
+        return true;
+    };
+
+    int checked = 0;
+    for (size_t n = 0; n < blocks.size(); ++n) {
+        const Block& b = blocks[n];
+        for (int corner = 0; corner < 8; ++corner) {
+            double x = 0, y = 0;
+            ASSERT_TRUE(camera.project({b.i + double(corner & 1), b.j + double(corner >> 1 & 1),
+                                        b.k + double(corner >> 2 & 1)},
+                                       x, y));
+            EXPECT_TRUE(x >= 0 && x <= width && y >= 0 && y <= height)
+                << "the picture cuts block " << n << " at (" << x << ", " << y << ")";
+        }
+        for (int axis = 0; axis < 3; ++axis)
+            for (int side = 0; side < 2; ++side) {
+                CameraModel::V normal{0, 0, 0};
+                normal[size_t(axis)] = side ? 1 : -1;
+                CameraModel::V centre{b.i + 0.5, b.j + 0.5, b.k + 0.5};
+                centre[size_t(axis)] += side ? 0.5 : -0.5;
+                if (CameraModel::dot(normal, CameraModel::sub(camera.eye, centre)) <= 0) continue;
+                // Just inside the face, so that the ray meets this cube first if nothing hides it.
+                CameraModel::V inside = centre;
+                inside[size_t(axis)] -= normal[size_t(axis)] * 1e-3;
+                if (firstCube(camera, blocks, inside) != int(n)) continue;
+                double x = 0, y = 0;
+                ASSERT_TRUE(camera.project(centre, x, y));
+                const Colour expected = camera.lit(centre, normal, b.material);
+                EXPECT_TRUE(near(pixel(int(x), int(y)), expected))
+                    << "block " << n << " face " << axis << "/" << side << " at (" << int(x) << ", "
+                    << int(y) << "): " << pixel(int(x), int(y))[0] << " "
+                    << pixel(int(x), int(y))[1] << " " << pixel(int(x), int(y))[2] << ", expected "
+                    << expected[0] << " " << expected[1] << " " << expected[2];
+                ++checked;
+            }
+    }
+    EXPECT_GE(checked, 10);
+    EXPECT_TRUE(near(pixel(0, 0), ScreenModel::clear())) << "the background";
+}
+
+}  // namespace
+}  // namespace velmur::test
