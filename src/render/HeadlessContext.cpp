@@ -2,12 +2,14 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "render/GLEntryPoints.h"
 #include "render/GLHeaders.h"
+#include "render/LoadedLibraries.h"
 
 namespace velmur {
 
@@ -23,8 +25,49 @@ PFNGLRENDERBUFFERSTORAGEPROC pglRenderbufferStorage = nullptr;
 PFNGLFRAMEBUFFERRENDERBUFFERPROC pglFramebufferRenderbuffer = nullptr;
 PFNGLCHECKFRAMEBUFFERSTATUSPROC pglCheckFramebufferStatus = nullptr;
 
+// EGL is opened when a headless context is asked for, not linked: programs that never draw
+// without a display do not carry a second GL front end (and its thread-local state) at all.
+struct EglFunctions {
+    PFNEGLGETPROCADDRESSPROC getProcAddress = nullptr;
+    PFNEGLQUERYSTRINGPROC queryString = nullptr;
+    PFNEGLINITIALIZEPROC initialize = nullptr;
+    PFNEGLBINDAPIPROC bindAPI = nullptr;
+    PFNEGLCREATECONTEXTPROC createContext = nullptr;
+    PFNEGLMAKECURRENTPROC makeCurrent = nullptr;
+    PFNEGLDESTROYCONTEXTPROC destroyContext = nullptr;
+    PFNEGLTERMINATEPROC terminate = nullptr;
+    PFNEGLGETERRORPROC getError = nullptr;
+};
+EglFunctions egl;
+
+template <typename Function>
+bool fetchEgl(void* library, Function& target, const char* name) {
+    target = reinterpret_cast<Function>(dlsym(library, name));
+    return target != nullptr;
+}
+
+bool loadEgl() {
+    if (egl.getProcAddress != nullptr) return true;
+    void* library = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return false;
+    EglFunctions found;
+    if (fetchEgl(library, found.getProcAddress, "eglGetProcAddress") &&
+        fetchEgl(library, found.queryString, "eglQueryString") &&
+        fetchEgl(library, found.initialize, "eglInitialize") &&
+        fetchEgl(library, found.bindAPI, "eglBindAPI") &&
+        fetchEgl(library, found.createContext, "eglCreateContext") &&
+        fetchEgl(library, found.makeCurrent, "eglMakeCurrent") &&
+        fetchEgl(library, found.destroyContext, "eglDestroyContext") &&
+        fetchEgl(library, found.terminate, "eglTerminate") &&
+        fetchEgl(library, found.getError, "eglGetError")) {
+        egl = found;
+        return true;
+    }
+    return false;
+}
+
 GLEntryPoints::Proc eglLookUp(const char* name) {
-    return reinterpret_cast<GLEntryPoints::Proc>(eglGetProcAddress(name));
+    return reinterpret_cast<GLEntryPoints::Proc>(egl.getProcAddress(name));
 }
 
 bool listed(const char* extensions, const char* name) {
@@ -40,17 +83,17 @@ bool listed(const char* extensions, const char* name) {
 // The surfaceless platform needs nothing at all; a device of the device platform (a GPU or the
 // software rasteriser) is the other way without a window system.
 EGLDisplay headlessDisplay() {
-    const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    const char* client = egl.queryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
-        eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        egl.getProcAddress("eglGetPlatformDisplayEXT"));
     if (getPlatformDisplay == nullptr) return EGL_NO_DISPLAY;
     if (listed(client, "EGL_MESA_platform_surfaceless")) {
         EGLDisplay display =
             getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr)) return display;
+        if (display != EGL_NO_DISPLAY && egl.initialize(display, nullptr, nullptr)) return display;
     }
     auto queryDevices =
-        reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
+        reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(egl.getProcAddress("eglQueryDevicesEXT"));
     if (listed(client, "EGL_EXT_platform_device") && queryDevices != nullptr) {
         EGLDeviceEXT devices[8];
         EGLint count = 0;
@@ -58,7 +101,7 @@ EGLDisplay headlessDisplay() {
             for (EGLint n = 0; n < count; ++n) {
                 EGLDisplay display =
                     getPlatformDisplay(EGL_PLATFORM_DEVICE_EXT, devices[n], nullptr);
-                if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr))
+                if (display != EGL_NO_DISPLAY && egl.initialize(display, nullptr, nullptr))
                     return display;
             }
     }
@@ -77,27 +120,33 @@ std::unique_ptr<HeadlessContext> HeadlessContext::create(int width, int height,
 }
 
 bool HeadlessContext::open(std::string& error) {
+    if (!loadEgl()) {
+        error = "no offscreen GL: libEGL.so.1 cannot be opened";
+        return false;
+    }
     display = headlessDisplay();
     if (display == EGL_NO_DISPLAY) {
         error = "no offscreen GL: EGL offers neither a surfaceless platform nor a device";
         return false;
     }
-    const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
+    // The driver is loaded now; it stays past eglTerminate, so that the leak check can name it.
+    (void)LoadedLibraries::keepUntilExit();
+    const char* extensions = egl.queryString(display, EGL_EXTENSIONS);
     if (!listed(extensions, "EGL_KHR_surfaceless_context") ||
-        !listed(extensions, "EGL_KHR_no_config_context") || !eglBindAPI(EGL_OPENGL_API)) {
+        !listed(extensions, "EGL_KHR_no_config_context") || !egl.bindAPI(EGL_OPENGL_API)) {
         error = "no offscreen GL: EGL cannot make a desktop GL context without a surface";
         return false;
     }
     // No version asked, as the editor's window asks none: the driver's fullest context.
-    context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, nullptr);
+    context = egl.createContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, nullptr);
     if (context == EGL_NO_CONTEXT ||
-        !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+        !egl.makeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
         error = "no offscreen GL: EGL refused a context (error 0x" +
                 [](EGLint code) {
                     char text[16];
                     std::snprintf(text, sizeof text, "%04x", unsigned(code));
                     return std::string(text);
-                }(eglGetError()) +
+                }(egl.getError()) +
                 ")";
         return false;
     }
@@ -147,11 +196,11 @@ HeadlessContext::~HeadlessContext() {
             pglDeleteRenderbuffers(1, &colourBuffer);
             pglDeleteRenderbuffers(1, &depthBuffer);
         }
-        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        eglDestroyContext(display, context);
+        egl.makeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        egl.destroyContext(display, context);
         GLEntryPoints::setLoader(nullptr);
     }
-    if (display != nullptr) eglTerminate(display);
+    if (display != nullptr) egl.terminate(display);
 }
 
 std::vector<unsigned char> HeadlessContext::readPixels() const {
