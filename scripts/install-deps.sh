@@ -7,6 +7,7 @@ run_packages=(
   cmake g++ pkg-config
   libglfw3-dev libgl-dev libgl1-mesa-dri liblodepng-dev
   libegl-dev libegl-mesa0
+  libfreetype-dev fonts-dejavu-core
 )
 test_packages=(
   clang clang-format libclang-rt-14-dev

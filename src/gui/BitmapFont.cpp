@@ -1,11 +1,17 @@
 #include "gui/BitmapFont.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <array>
+#include <iostream>
+
 namespace velmur {
 
 namespace {
 
-// From ' ' to '~', eight rows each, top first.
-const std::uint8_t glyphs[BitmapFont::glyphCount][BitmapFont::glyphHeight] = {
+// The stand-ins, from ' ' to '~': five columns, seven rows above the baseline and one below.
+const std::uint8_t builtInGlyphs[BitmapFont::glyphCount][8] = {
     {0b00000, 0b00000, 0b00000, 0b00000, 0b00000, 0b00000, 0b00000, 0b00000},  // ' '
     {0b00100, 0b00100, 0b00100, 0b00100, 0b00100, 0b00000, 0b00100, 0b00000},  // '!'
     {0b01010, 0b01010, 0b01010, 0b00000, 0b00000, 0b00000, 0b00000, 0b00000},  // '"'
@@ -103,18 +109,84 @@ const std::uint8_t glyphs[BitmapFont::glyphCount][BitmapFont::glyphHeight] = {
     {0b00000, 0b00000, 0b01000, 0b10101, 0b00010, 0b00000, 0b00000, 0b00000},  // '~'
 };
 
+// The pixel size at which the font's cells fit glyphWidth × glyphHeight.
+constexpr int pixelSize = 12;
+
+struct Glyphs {
+    std::array<std::array<std::uint8_t, BitmapFont::glyphHeight>, BitmapFont::glyphCount> rows{};
+    bool fromFile = false;
+};
+
+void setPixel(Glyphs& glyphs, int glyph, int x, int y) {
+    if (x < 0 || x >= BitmapFont::glyphWidth || y < 0 || y >= BitmapFont::glyphHeight) return;
+    glyphs.rows[glyph][y] |= static_cast<std::uint8_t>(1u << (BitmapFont::glyphWidth - 1 - x));
+}
+
+void builtIn(Glyphs& glyphs) {
+    for (int glyph = 0; glyph < BitmapFont::glyphCount; ++glyph)
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 5; ++x)
+                if ((builtInGlyphs[glyph][y] >> (4 - x)) & 1u)
+                    setPixel(glyphs, glyph, x + 1, y + BitmapFont::baseline - 7);
+}
+
+// Each glyph rendered one bit a pixel (hinted for it), placed on the baseline and clipped to its
+// cell; false when the font cannot be read.
+bool rasterise(Glyphs& glyphs) {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return false;
+    FT_Face face = nullptr;
+    bool read = FT_New_Face(library, BitmapFont::fontFile, 0, &face) == 0 &&
+                FT_Set_Pixel_Sizes(face, 0, pixelSize) == 0;
+    for (int glyph = 0; read && glyph < BitmapFont::glyphCount; ++glyph) {
+        const auto c = static_cast<FT_ULong>(BitmapFont::first + glyph);
+        if (FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0 ||
+            face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_MONO) {
+            read = false;
+            break;
+        }
+        const FT_Bitmap& bitmap = face->glyph->bitmap;
+        const int left = face->glyph->bitmap_left;
+        const int top = BitmapFont::baseline - face->glyph->bitmap_top;
+        for (unsigned int y = 0; y < bitmap.rows; ++y)
+            for (unsigned int x = 0; x < bitmap.width; ++x)
+                if (bitmap.buffer[y * bitmap.pitch + x / 8] & (0x80u >> (x % 8)))
+                    setPixel(glyphs, glyph, left + static_cast<int>(x), top + static_cast<int>(y));
+    }
+    if (face != nullptr) FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return read;
+}
+
+const Glyphs& glyphs() {
+    static const Glyphs made = [] {
+        Glyphs g;
+        g.fromFile = rasterise(g);
+        if (!g.fromFile) {
+            std::cout << "[Warning] font not readable, built-in glyphs used: "
+                      << BitmapFont::fontFile << std::endl;
+            g = Glyphs();
+            builtIn(g);
+        }
+        return g;
+    }();
+    return made;
+}
+
 }  // namespace
 
 char BitmapFont::drawn(char c) { return c >= first && c <= last ? c : '?'; }
 
 std::uint8_t BitmapFont::row(char c, int y) {
     if (y < 0 || y >= glyphHeight) return 0;
-    return glyphs[drawn(c) - first][y];
+    return glyphs().rows[drawn(c) - first][y];
 }
 
 bool BitmapFont::isSet(char c, int x, int y) {
     if (x < 0 || x >= glyphWidth) return false;
     return (row(c, y) >> (glyphWidth - 1 - x)) & 1u;
 }
+
+bool BitmapFont::fromFontFile() { return glyphs().fromFile; }
 
 }  // namespace velmur

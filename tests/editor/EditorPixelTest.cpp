@@ -11,6 +11,7 @@
 
 #include "editor/EditorSession.h"
 #include "editor/ScreenModel.h"
+#include "gui/BitmapFont.h"
 
 namespace velmur::test {
 
@@ -49,7 +50,8 @@ Comparison compare(const Screenshot& shot, const std::vector<ScreenModel::Sample
 
 // Waits for the screen to show what the model owes: every block with at least one face in
 // sight (unless the marker hides it), and the marker when there is one.
-constexpr int statusBandHeight = 16;
+// The status line: one line of text and its padding.
+constexpr int statusBandHeight = BitmapFont::lineHeight - 2 + 8;
 
 ::testing::AssertionResult showsTheModel(EditorSession& editor, const ScreenModel& model,
                                          int blocks, bool marker) {

@@ -32,7 +32,8 @@ struct Panel {
 
 // The status line along the bottom edge of the 1280 × 720 window.
 Panel statusLine(const std::string& line, unsigned int material) {
-    Panel p{0, ScreenModel::height - 16, ScreenModel::width, 16, {line}};
+    const int band = BitmapFont::lineHeight - 2 + 8;
+    Panel p{0, ScreenModel::height - band, ScreenModel::width, band, {line}};
     p.swatchColumn = static_cast<int>(line.find("material") + 11);
     const Colour c = ScreenModel::palette(material);
     p.swatch = {std::round(c[0] * 255.0), std::round(c[1] * 255.0), std::round(c[2] * 255.0)};

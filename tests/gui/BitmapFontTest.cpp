@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <map>
 #include <string>
 
@@ -17,10 +18,12 @@ Bitmap bitmapOf(char c) {
     return rows;
 }
 
-// Each printable character can be told from every other, stays within its columns, and only
-// the letters that hang below the line (and the underscore) reach the descender row.
+// The glyphs are the packaged font's: each printable character can be told from every other
+// and stays within its columns, and of the letters and digits only those that hang below the
+// line (and the tail of Q) reach the rows under the baseline.
 TEST(BitmapFont, EveryPrintableCharacterHasAGlyphOfItsOwn) {
-    const std::string descenders = "gjpqy_";
+    EXPECT_TRUE(BitmapFont::fromFontFile()) << BitmapFont::fontFile;
+    const std::string descenders = "gjpqyQ";
     std::map<Bitmap, char> seen;
     for (char c = BitmapFont::first; c <= BitmapFont::last; ++c) {
         const Bitmap rows = bitmapOf(c);
@@ -30,8 +33,12 @@ TEST(BitmapFont, EveryPrintableCharacterHasAGlyphOfItsOwn) {
             for (int x = 0; x < BitmapFont::glyphWidth; ++x) pixels += BitmapFont::isSet(c, x, y);
         }
         EXPECT_EQ(pixels == 0, c == ' ') << "case '" << c << "'";
-        EXPECT_EQ(rows[BitmapFont::glyphHeight - 1] != 0, descenders.find(c) != std::string::npos)
-            << "case '" << c << "'";
+        bool below = false;
+        for (int y = BitmapFont::baseline; y < BitmapFont::glyphHeight; ++y)
+            below = below || rows[y] != 0;
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            EXPECT_EQ(below, descenders.find(c) != std::string::npos) << "case '" << c << "'";
+        }
         const auto [other, added] = seen.emplace(rows, c);
         EXPECT_TRUE(added) << "case '" << c << "' looks like '" << other->second << "'";
     }
