@@ -84,9 +84,11 @@ void Object3D::draw() {
     }
     shaderProgram->setTimeElapse(age);
     if (colored) shaderProgram->setColors(&colors[0], &colors[1], &colors[2]);
-    if (!simpleSide) glDisable(GL_CULL_FACE);
+    // Both sides for this object only: culling comes back as it was (F2 may have turned it off).
+    const bool culling = !simpleSide && glIsEnabled(GL_CULL_FACE);
+    if (culling) glDisable(GL_CULL_FACE);
     structure->draw();
-    if (!simpleSide) glEnable(GL_CULL_FACE);
+    if (culling) glEnable(GL_CULL_FACE);
 }
 
 bool Object3D::save(std::ostream& os) const {

@@ -137,7 +137,7 @@ TEST_F(Shape3DGLTest, HiddenObjectMakesNoProgramCurrentAndDrawsNothing) {
     EXPECT_EQ(at(0, 0), kWhite);
 }
 
-TEST_F(Shape3DGLTest, DoubleSidedObjectShowsItsBackAndLeavesCullingOn) {
+TEST_F(Shape3DGLTest, DoubleSidedObjectShowsItsBackAndLeavesCullingAsItWas) {
     // Clockwise as seen by the viewer: a back face.
     auto* back = new Shape();
     back->addTriangle(new Triangle(P(-1, -1, 0), P(-1, 1, 0), P(1, -1, 0)));
@@ -152,6 +152,11 @@ TEST_F(Shape3DGLTest, DoubleSidedObjectShowsItsBackAndLeavesCullingOn) {
     object.draw();
     EXPECT_EQ(at(-0.5f, -0.5f), kWhite);
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    // With back faces shown for everything (F2), drawing leaves culling off.
+    glDisable(GL_CULL_FACE);
+    object.draw();
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    glEnable(GL_CULL_FACE);
 }
 
 TEST_F(Shape3DGLTest, TexturedMeshIsSampledThroughItsCoordinates) {
