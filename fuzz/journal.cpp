@@ -1,6 +1,6 @@
 // Reads any text as a journal of edits and makes its records again on a building through an
 // undo history. Whatever was made, undoing it all must give back the building before, and
-// redoing it all the building after.
+// redoing as many steps the building after.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -62,11 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         EditHistory history(building);
         EditJournal::replay(contents, building, history);
         const std::string after = saved(building);
-        while (history.undo()) {
-        }
+        // The journal may end on undos: only the steps undone here are redone.
+        int undone = 0;
+        while (history.undo()) ++undone;
         if (saved(building) != before) __builtin_trap();
-        while (history.redo()) {
-        }
+        for (; undone > 0; --undone)
+            if (!history.redo()) __builtin_trap();
         if (saved(building) != after) __builtin_trap();
     }
     building.releaseAvatars();
