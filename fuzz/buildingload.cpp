@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "BuildingFuzzSupport.h"
 #include "NullOutput.h"
 #include "building/BuildingStore.h"
 #include "building/BuildingVoxel.h"
 #include "building/ObjectBuilt.h"
 #include "geometry/MaterialBase.h"
 #include "geometry/MaterialManager.h"
-#include "render/ShaderProgramBase.h"
-#include "render/ShaderProgramManagerBase.h"
 
 namespace {
 
@@ -23,29 +22,6 @@ using velmur::BuildingStore;
 using velmur::BuildingVoxel;
 using velmur::Matrix4D;
 using velmur::ObjectBuilt;
-
-velmur::ShaderProgramBase* program = nullptr;
-
-bool prepare() {
-    BuildingVoxel::init();
-    for (unsigned int code = 0; code < 3; ++code) {
-        auto* material = new velmur::MaterialBase(std::to_string(code));
-        material->setCode(code);
-        (void)velmur::MaterialManager::getInstance()->addMaterial(material->getName(), material);
-    }
-    // The program the avatars name; never made, as there is no GL context.
-    (void)velmur::ShaderProgramManagerBase::init();
-    program = new velmur::ShaderProgramBase();
-    program->codeName = "Multi";
-    velmur::ShaderProgramManager::getInstance()->getPrograms()["Multi"] = program;
-    return true;
-}
-
-std::string saved(const ObjectBuilt& building) {
-    std::ostringstream out;
-    if (!building.save(out)) __builtin_trap();
-    return out.str();
-}
 
 bool load(ObjectBuilt& building, const std::string& text) {
     std::istringstream in(text);
@@ -92,23 +68,22 @@ void edit(ObjectBuilt& building) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static velmur::fuzz::NullOutput quiet;
-    static const bool ready = prepare();
-    (void)ready;
+    static velmur::ShaderProgramBase* const program = velmur::fuzz::prepareBuildings();
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     ObjectBuilt building(16);
     building.shaderProgram = program;
     if (!building.setup()) __builtin_trap();
-    const std::string before = saved(building);
+    const std::string before = velmur::fuzz::saved(building);
     if (!load(building, text)) {
-        if (saved(building) != before) __builtin_trap();
+        if (velmur::fuzz::saved(building) != before) __builtin_trap();
         building.releaseAvatars();
         return 0;
     }
-    const std::string text1 = saved(building);
+    const std::string text1 = velmur::fuzz::saved(building);
     ObjectBuilt again(16);
     again.shaderProgram = program;
-    if (!load(again, text1) || saved(again) != text1) __builtin_trap();
+    if (!load(again, text1) || velmur::fuzz::saved(again) != text1) __builtin_trap();
     again.releaseAvatars();
     edit(building);
     building.releaseAvatars();

@@ -31,10 +31,23 @@ with_display ctest --test-dir build --output-on-failure -j"$jobs"
 echo "== sanitizer build =="
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMUR_SANITIZE=ON -DVELMUR_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
-LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    with_display ctest --test-dir build-asan --output-on-failure -j"$jobs"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Now and then the leak checker's own thread crashes at exit while the GL driver's threads stop
+# ("Tracer caught signal 11"): that is the tool failing, not a finding, and those tests run once
+# more. Any other failure, or the same crash twice, fails the run.
+if ! with_display ctest --test-dir build-asan --output-on-failure -j"$jobs"; then
+    log=build-asan/Testing/Temporary/LastTest.log
+    failed=$(grep -c "Test Failed" "$log" || true)
+    crashed=$(grep -c "^Tracer caught signal" "$log" || true)
+    if [ "$crashed" -eq 0 ] || [ "$crashed" -lt "$failed" ]; then
+        exit 1
+    fi
+    echo "-- the leak checker crashed in $crashed test(s): running them once more"
+    with_display ctest --test-dir build-asan --output-on-failure --rerun-failed
+fi
+unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
 echo "== fuzz targets =="
 # Each target runs FUZZ_RUNS inputs (default 100000), or FUZZ_SECONDS seconds when that is set.

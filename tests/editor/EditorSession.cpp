@@ -219,8 +219,10 @@ bool EditorSession::save() {
            waitFor([&] { return fileExists(savePath()); });
 }
 
-int EditorSession::savedVoxels() const {
-    std::ifstream in(savePath());
+int EditorSession::savedVoxels() const { return voxelsIn(savePath()); }
+
+int EditorSession::voxelsIn(const std::string& fileName) {
+    std::ifstream in(fileName);
     std::string line;
     if (!std::getline(in, line) || line != "ObjectBuilt") return -1;
     // Each voxel of the grid is one record opened by its class line.

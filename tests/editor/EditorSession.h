@@ -75,6 +75,8 @@ public:
     bool save();
     // The voxels of the save file, or -1 when it is not a building's save.
     int savedVoxels() const;
+    // The same for any file.
+    static int voxelsIn(const std::string& fileName);
 
     Screenshot screenshot() const;
 

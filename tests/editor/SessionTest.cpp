@@ -28,16 +28,6 @@ public:
     std::string dir;
 };
 
-int voxelsIn(const std::string& fileName) {
-    std::ifstream in(fileName);
-    std::string line;
-    if (!std::getline(in, line) || line != "ObjectBuilt") return -1;
-    int count = 0;
-    while (std::getline(in, line))
-        if (line == "BuildingVoxel") ++count;
-    return count;
-}
-
 // Right-click on the first cube's face: one block more in front of it.
 void addBlock(EditorSession& editor) {
     ASSERT_TRUE(editor.moveTo(cubeX, cubeY));
@@ -52,7 +42,7 @@ int saveAndCount(EditorSession& editor, const std::string& fileName) {
     if (!editor.key("F3") || !editor.waitForLog(line, before + 1) ||
         !waitFor([&] { return fileExists(fileName); }))
         return -1;
-    return voxelsIn(fileName);
+    return EditorSession::voxelsIn(fileName);
 }
 
 }  // namespace
@@ -102,8 +92,9 @@ TEST(EditorSession, EditsSurviveAKillThroughTheJournal) {
             ASSERT_EQ(saveAndCount(editor, file), 1) << "case " << c.name;
             addBlock(editor);
             addBlock(editor);
-            ASSERT_TRUE(
-                waitFor([&] { return voxelsIn(file) == 1 && fs::exists(file + ".journal"); }));
+            ASSERT_TRUE(waitFor([&] {
+                return EditorSession::voxelsIn(file) == 1 && fs::exists(file + ".journal");
+            }));
             sleep(2);  // past the journal's once-a-second sync
             ASSERT_TRUE(editor.signal(SIGKILL));
             EXPECT_EQ(editor.waitExit(), -1) << "case " << c.name;
@@ -142,7 +133,7 @@ TEST(EditorSession, AnUnreadableFileIsReportedKeptAsideAndTheFirstCubeEdited) {
     EXPECT_TRUE(
         editor.waitForLog("[Information] unreadable file kept as: " + file + ".unreadable"));
     EXPECT_EQ(readFile(file + ".unreadable"), "ObjectBuilt\n3\nnonsense\n");
-    EXPECT_TRUE(waitFor([&] { return voxelsIn(file) == 1; }));
+    EXPECT_TRUE(waitFor([&] { return EditorSession::voxelsIn(file) == 1; }));
     EXPECT_EQ(editor.close(), 0) << editor.console();
 }
 
