@@ -155,14 +155,19 @@ bool EditorSession::start(const std::vector<std::string>& arguments) {
         pid = -1;
         return false;
     }
-    std::string found;
-    if (!run("xdotool search --sync --onlyvisible --pid " + std::to_string(pid) + " --name " +
-                 quoted("Test Add Shape"),
-             &found))
-        return false;
-    std::istringstream ids(found);
-    ids >> window;
-    if (window.empty()) return false;
+    // Searched again until shown: other test programs open and close windows on the same
+    // display, and a window that goes while xdotool looks at it ends that search with an error.
+    const bool shown = waitFor([&] {
+        std::string found;
+        if (!run("xdotool search --onlyvisible --pid " + std::to_string(pid) + " --name " +
+                     quoted("Test Add Shape"),
+                 &found))
+            return false;
+        std::istringstream ids(found);
+        ids >> window;
+        return !window.empty();
+    });
+    if (!shown) return false;
     // Without a window manager the keyboard follows the focus set here.
     return run("xdotool windowfocus --sync " + window) && waitForLog("[Success] world initialized");
 }
