@@ -163,9 +163,16 @@ bool ShapeIndexed::getLimits(Vector4D& min, Vector4D& max) const {
 
 bool ShapeIndexed::getMinPointY(Vector4D& out) const {
     if (nodes.empty()) return false;
+    // The map is ordered by address: ties on y go to the lowest x, then z, so that the same mesh
+    // always gives the same point.
+    auto lower = [](const Vector4D& a, const Vector4D& b) {
+        if (a.y != b.y) return a.y < b.y;
+        if (a.x != b.x) return a.x < b.x;
+        return a.z < b.z;
+    };
     out = *nodes.begin()->first;
     for (const auto& [point, node] : nodes)
-        if (point->y < out.y) out = *point;
+        if (lower(*point, out)) out = *point;
     out.w = 1.0f;
     return true;
 }

@@ -87,8 +87,9 @@ TEST(ShapeIndexedBuild, CubeSharesItsEightCorners) {
     ASSERT_TRUE(s->getLimits(low, high));
     EXPECT_TRUE(samePoint(low, P(0, 0, 0)));
     EXPECT_TRUE(samePoint(high, P(1, 1, 1)));
+    // Four corners share the lowest y: the same one is chosen whatever the nodes' addresses.
     ASSERT_TRUE(s->getMinPointY(lowest));
-    EXPECT_EQ(lowest.y, 0.0f);
+    EXPECT_TRUE(samePoint(lowest, P(0, 0, 0)));
     EXPECT_TRUE(s->hasTriangle(Triangle(P(0, 0, 0), P(1, 1, 0), P(0, 1, 0))));
     EXPECT_FALSE(s->hasTriangle(Triangle(P(0, 0, 0), P(1, 1, 1), P(0, 1, 0))));
 

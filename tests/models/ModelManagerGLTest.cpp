@@ -152,12 +152,13 @@ TEST_F(ModelManagerGLTest, ClonesDrawTheSharedMeshAtTheirOwnPlaces) {
                     static_cast<Clone3D*>(joint->component)->shaderProgram = white;
             }
         }
-        left->setMatriceObjectOwned(new Matrix4D(translation(-0.5f, 0, 0)));
-        right->setMatriceObjectOwned(new Matrix4D(translation(0.5f, 0, 0)));
+        // The loader moves the grid's lowest corner (-0.25, -0.25) to the origin: it covers 0..0.5
+        // in x and y, so these clones are centred on x = -0.5 and x = 0.5.
+        left->setMatriceObjectOwned(new Matrix4D(translation(-0.75f, 0, 0)));
+        right->setMatriceObjectOwned(new Matrix4D(translation(0.25f, 0, 0)));
         clear(0, 0, 0, 0);
         left->draw();
         right->draw();
-        // The loader stands the model on y = 0, so the grid covers y 0..0.5.
         EXPECT_EQ(at(-0.5f, 0.25f), kWhite) << "case " << name;
         EXPECT_EQ(at(0.5f, 0.25f), kWhite) << "case " << name;
         EXPECT_EQ(at(0.0f, 0.25f), kBlack) << "case " << name;
