@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -105,7 +106,7 @@ struct Scene {
             if (!building.refreshCompound()) std::abort();
         }
         world.addElement("Building", building.compound);
-        tool.addElement(building.compound, &building);
+        tool.setBuilding(&building);
         tool.initBuildingBlock();
         const float middle = static_cast<float>(edge) * 0.5f;
         origin = Vector4D(middle + 0.37f, middle + 0.29f, static_cast<float>(edge) + 6.0f, 1.0f);
@@ -248,18 +249,21 @@ void wordRead(benchmark::State& state, int edge) {
     reportScene(state, s);
 }
 
-// A frame of the world seen head on from +z: the whole building, or, from close by with the far
-// plane halfway through it, one eighth of it (a quarter of the front face, half the depth).
+// A frame of the world seen head on from +z, from far away through a narrow field, so that the
+// view is nearly a box: the whole building, or one eighth of it (a quarter of the front face,
+// half the depth, between the near and far planes).
 void frame(benchmark::State& state, int edge, bool eighth) {
     Scene& s = scene(edge);
     const float e = static_cast<float>(edge);
-    const float distance = eighth ? 0.46f * e : 2.5f * e;
-    const float centre = eighth ? 0.25f * e : 0.5f * e;
-    s.world.setProjection(1.0f, 640, 480, 1.0f, eighth ? distance + 0.5f * e : 10.0f * e);
+    const float distance = 20.0f * e;
+    const float half = eighth ? 0.25f * e : 0.5f * e;
+    const float depth = eighth ? 0.5f * e : e;
+    s.world.setProjection(std::atan(half / (distance + 0.5f * depth)), 480, 480, distance - 1.0f,
+                          distance + depth);
     // The world's own test drops whole objects beyond the far plane; the building straddles it.
-    s.world.far = 10.0f * e;
+    s.world.far = distance + 2.0f * e;
     Matrix4D view = Matrix4D::getI4();
-    view.setPosition(-centre, -centre, -(e + distance));
+    view.setPosition(-half, -half, -(e + distance));
     s.world.setView(view);
     s.world.initializeShaderProgram(s.building.shaderProgram);
     s.world.update();

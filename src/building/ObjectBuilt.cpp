@@ -40,6 +40,7 @@ ObjectBuilt::ObjectBuilt(int clusterSize) {
     compound = new Compound3D();
     // The avatars' limits follow every refresh: the world draws only the clusters in view.
     compound->cullComponents = true;
+    compound->indexComponents = true;
 }
 
 ObjectBuilt::~ObjectBuilt() = default;
@@ -304,6 +305,7 @@ Shape3D* ObjectBuilt::getCreateAvatar(long long clusterIndex) {
     if (!compound) {
         compound = new Compound3D();
         compound->cullComponents = true;
+        compound->indexComponents = true;
     }
     auto* avatar = new Shape3D();
     avatar->setShape(new Shape());
@@ -345,6 +347,7 @@ bool ObjectBuilt::removeAvatar(long long clusterIndex) {
             // The joint owns the avatar.
             delete it->second;
             compound->components.erase(it);
+            compound->forgetComponentIndex();
             return true;
         }
     }

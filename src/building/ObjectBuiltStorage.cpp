@@ -120,6 +120,7 @@ void ObjectBuilt::installShapes(std::map<long long, Shape3D*>& meshes) {
     if (!compound) {
         compound = new Compound3D();
         compound->cullComponents = true;
+        compound->indexComponents = true;
     }
     compound->clean();
     avatars.clear();

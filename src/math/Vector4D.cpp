@@ -84,26 +84,14 @@ void Vector4D::add(float dx, float dy, float dz, float dw) {
     w += dw;
 }
 
-Vector4D Vector4D::operator+(const Vector4D& other) const {
-    return Vector4D(x + other.x, y + other.y, z + other.z, w + other.w);
-}
-
 Vector4D& Vector4D::operator+=(const Vector4D& other) {
     add(other.x, other.y, other.z, other.w);
     return *this;
 }
 
-Vector4D Vector4D::operator-(const Vector4D& other) const {
-    return Vector4D(x - other.x, y - other.y, z - other.z, w - other.w);
-}
-
 Vector4D& Vector4D::operator-=(const Vector4D& other) {
     add(-other.x, -other.y, -other.z, -other.w);
     return *this;
-}
-
-Vector4D Vector4D::operator*(float factor) const {
-    return Vector4D(x * factor, y * factor, z * factor, w * factor);
 }
 
 Vector4D& Vector4D::operator*=(float factor) {
@@ -125,24 +113,6 @@ Vector4D& Vector4D::operator/=(float divisor) {
 Vector4D& Vector4D::operator*=(const Matrix4D& matrix) {
     *this = matrix * *this;
     return *this;
-}
-
-void Vector4D::minimize(Vector4D other) {
-    x = std::fmin(x, other.x);
-    y = std::fmin(y, other.y);
-    z = std::fmin(z, other.z);
-    w = std::fmin(w, other.w);
-}
-
-void Vector4D::maximize(Vector4D other) {
-    x = std::fmax(x, other.x);
-    y = std::fmax(y, other.y);
-    z = std::fmax(z, other.z);
-    w = std::fmax(w, other.w);
-}
-
-float Vector4D::scal3D(const Vector4D& other) const {
-    return x * other.x + y * other.y + z * other.z;
 }
 
 Vector4D Vector4D::pvect3D(const Vector4D& b) const {

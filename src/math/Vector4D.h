@@ -48,8 +48,8 @@ public:
     Vector4D& operator/=(float divisor);  // no test for 0
     // Replaces this vector by m × this (this as a column vector).
     Vector4D& operator*=(const Matrix4D& m);
-    void minimize(Vector4D other);
-    void maximize(Vector4D other);
+    void minimize(const Vector4D& other);
+    void maximize(const Vector4D& other);
 
     float scal3D(const Vector4D& other) const;
     Vector4D pvect3D(const Vector4D& other) const;  // this × other, w = 0
@@ -90,5 +90,44 @@ inline const Vector4D Vector4D::axisW{0.0f, 0.0f, 0.0f, 1.0f};
 
 // Each component as "\t[value]", no end of line.
 std::ostream& operator<<(std::ostream& out, const Vector4D& vector);
+
+// The small operations every mesh walk uses, inline so that such walks need no calls.
+namespace vector4d_detail {
+// std::fmin without the library call: a NaN loses to a number.
+inline float lower(float a, float b) { return (b < a || a != a) ? b : a; }
+inline float higher(float a, float b) { return (b > a || a != a) ? b : a; }
+}  // namespace vector4d_detail
+
+inline Vector4D Vector4D::operator+(const Vector4D& other) const {
+    return Vector4D(x + other.x, y + other.y, z + other.z, w + other.w);
+}
+
+inline Vector4D Vector4D::operator-(const Vector4D& other) const {
+    return Vector4D(x - other.x, y - other.y, z - other.z, w - other.w);
+}
+
+inline Vector4D Vector4D::operator*(float factor) const {
+    return Vector4D(x * factor, y * factor, z * factor, w * factor);
+}
+
+inline void Vector4D::minimize(const Vector4D& other) {
+    using vector4d_detail::lower;
+    x = lower(x, other.x);
+    y = lower(y, other.y);
+    z = lower(z, other.z);
+    w = lower(w, other.w);
+}
+
+inline void Vector4D::maximize(const Vector4D& other) {
+    using vector4d_detail::higher;
+    x = higher(x, other.x);
+    y = higher(y, other.y);
+    z = higher(z, other.z);
+    w = higher(w, other.w);
+}
+
+inline float Vector4D::scal3D(const Vector4D& other) const {
+    return x * other.x + y * other.y + z * other.z;
+}
 
 }  // namespace velmur

@@ -1,6 +1,8 @@
 #include "scene/Compound3D.h"
 
+#include <cmath>
 #include <iostream>
+#include <vector>
 
 #include "geometry/Triangle.h"
 #include "scene/Frustum.h"
@@ -18,12 +20,14 @@ Compound3D::~Compound3D() { releaseComponentJoints(); }
 void Compound3D::releaseComponentJoints() {
     for (auto& [name, joint] : components) delete joint;
     components.clear();
+    forgetComponentIndex();
 }
 
 void Compound3D::clean() { releaseComponentJoints(); }
 
 void Compound3D::copyComponentJoints(const Compound3D& source) {
     if (&source == this) return;
+    forgetComponentIndex();
     for (const auto& [name, joint] : source.components) {
         Joint3D*& slot = components[name];
         delete slot;
@@ -39,6 +43,7 @@ void Compound3D::addJoinedComponent(IObject3D* c, const std::string& name) {
         delete slot;
     }
     slot = new Joint3D(c);
+    forgetComponentIndex();
     updateLimits();
 }
 
@@ -56,6 +61,7 @@ void Compound3D::appendComponent(IObject3D* c) {
         delete slot;
     }
     slot = new Joint3D(c);
+    forgetComponentIndex();
 }
 
 void Compound3D::update() {
@@ -64,6 +70,7 @@ void Compound3D::update() {
 
 void Compound3D::changeMatrixObject() {
     IObject3D::changeMatrixObject();
+    forgetComponentIndex();
     update();
 }
 
@@ -110,6 +117,7 @@ void Compound3D::updateLimits() {
 }
 
 void Compound3D::combineLimits() {
+    forgetComponentIndex();
     if (components.empty()) return;
     bool first = true;
     Vector4D low, high;
@@ -132,6 +140,11 @@ void Compound3D::combineLimits() {
 
 bool Compound3D::getIntersectingLine(const Vector4D& origin, const Vector4D& direction,
                                      Triangle& out) {
+    const float length = direction.norm3D();
+    const bool finite = std::isfinite(length) && length > 0.0f && std::isfinite(origin.x) &&
+                        std::isfinite(origin.y) && std::isfinite(origin.z);
+    if (indexComponents && finite && componentIndexReady())
+        return componentIndex.pick(origin, direction, out);
     bool hit = false;
     float nearest = 0.0f;
     // One scratch face for all components: a face costs allocations and a registry entry.
@@ -147,6 +160,32 @@ bool Compound3D::getIntersectingLine(const Vector4D& origin, const Vector4D& dir
         }
     }
     return hit;
+}
+
+bool Compound3D::componentIndexReady() {
+    if (componentIndexValid) return componentIndexUsable;
+    std::vector<ComponentIndex::Entry> entries;
+    entries.reserve(components.size());
+    for (auto& [name, joint] : components) {
+        IObject3D* c = joint->component;
+        if (c == nullptr) continue;
+        ComponentIndex::Entry entry{c, {}, {}};
+        // The box of the component's limits as it stands in the world.
+        for (int corner = 0; corner < 8; ++corner) {
+            const Vector4D p =
+                c->getMatrixObject() * Vector4D(corner & 1 ? c->limitMax.x : c->limitMin.x,
+                                                corner & 2 ? c->limitMax.y : c->limitMin.y,
+                                                corner & 4 ? c->limitMax.z : c->limitMin.z, 1.0f);
+            if (corner == 0) entry.low = entry.high = p;
+            entry.low.minimize(p);
+            entry.high.maximize(p);
+        }
+        entries.push_back(entry);
+    }
+    // A box that is not finite leaves the answer to the plain scan until the next change.
+    componentIndexUsable = componentIndex.build(std::move(entries));
+    componentIndexValid = true;
+    return componentIndexUsable;
 }
 
 bool Compound3D::getMinPointY(Vector4D& out) const {

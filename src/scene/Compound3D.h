@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "scene/ComponentIndex.h"
 #include "scene/IObject3D.h"
 #include "scene/Joint3D.h"
 
@@ -31,7 +32,8 @@ public:
     // Leaves out the components whose box the frustum cannot see, when cullComponents is set.
     void drawVisible(const Frustum& frustum) override;
     void transform(const Matrix4D& m) override;
-    // The hit face nearest to origin (by face centroid) among the components.
+    // The hit face nearest to origin (by face centroid) among the components; the first in order
+    // among equals.
     bool getIntersectingLine(const Vector4D& origin, const Vector4D& direction,
                              Triangle& out) override;
     void updateLimits() override;
@@ -59,6 +61,19 @@ public:
     // Components keep their limits current (updateLimits or combineLimits after each change), so
     // that their boxes can tell whether they are in view.
     bool cullComponents = false;
+    // Picks through a grid of the components' boxes rather than asking each component; the same
+    // condition on limits holds. Worth it for many components.
+    bool indexComponents = false;
+    // To be called when components come or go other than through this class.
+    void forgetComponentIndex() { componentIndexValid = false; }
+
+private:
+    // Builds the index when a change made it stale; false when it cannot serve.
+    bool componentIndexReady();
+
+    ComponentIndex componentIndex;
+    bool componentIndexValid = false;
+    bool componentIndexUsable = false;
 };
 
 }  // namespace velmur

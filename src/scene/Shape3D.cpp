@@ -13,6 +13,7 @@
 #include "geometry/TriangleTextured.h"
 #include "render/GLBaseStructure.h"
 #include "render/GPattern.h"
+#include "scene/BoxGrid.h"
 
 namespace velmur {
 
@@ -23,8 +24,6 @@ IFactory Shape3D::factory(Shape3D::className, &Shape3D::create, &Shape3D::create
 namespace {
 
 bool streamFailed(const std::ios& stream) { return stream.fail() || stream.bad(); }
-
-float at(const Vector4D& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
 
 bool isTextured(const Triangle& t) {
     return std::strcmp(t.getInstanceClassName(), TriangleTextured::getClassName()) == 0;
@@ -44,96 +43,18 @@ Shape* copyMesh(const Shape& source) {
 
 }  // namespace
 
-// The faces of the mesh filed by the grid cells their boxes (widened by a margin) overlap, in
-// compressed rows: the faces of cell c are items[start[c]] … items[start[c + 1] - 1], by their
-// rank in the mesh's list.
+// The faces of the mesh filed by the cells of a grid, by their rank in the mesh's list.
 struct Shape3D::PickGrid {
-    Vector4D low;
-    float edge = 1.0f;
-    int n[3] = {0, 0, 0};
-    // Larger than the rounding of the line test and of the walk, far below a cell.
-    float margin = 0.0f;
-    // The largest box diagonal of a face: how far a face's centre lies from where it is crossed.
-    float reach = 0.0f;
     std::vector<const Triangle*> faces;
-    std::vector<unsigned int> start;
-    std::vector<unsigned int> items;
-    std::vector<unsigned int> seen;
-    unsigned int stamp = 0;
-
-    int cellOf(float v, int axis) const {
-        const float c = std::floor((v - at(low, axis)) / edge);
-        if (!(c > 0.0f)) return 0;
-        return c >= static_cast<float>(n[axis] - 1) ? n[axis] - 1 : static_cast<int>(c);
-    }
-    size_t index(const int c[3]) const {
-        return static_cast<size_t>(c[0]) +
-               static_cast<size_t>(n[0]) * (static_cast<size_t>(c[1]) +
-                                            static_cast<size_t>(n[1]) * static_cast<size_t>(c[2]));
-    }
+    BoxGrid grid;
 
     // False when the mesh's coordinates are not all finite: the plain scan answers then.
     bool build(const Shape& shape, float cellEdge) {
         faces.assign(shape.triangles.begin(), shape.triangles.end());
-        if (faces.empty()) return true;
-        Vector4D lo = *faces.front()->points[0], hi = lo;
-        for (const Triangle* t : faces) {
-            for (const Vector4D* p : t->points) {
-                lo.minimize(*p);
-                hi.maximize(*p);
-            }
-        }
-        float magnitude = 1.0f;
-        for (int axis = 0; axis < 3; ++axis) {
-            if (!std::isfinite(at(lo, axis)) || !std::isfinite(at(hi, axis))) return false;
-            magnitude = std::max({magnitude, std::fabs(at(lo, axis)), std::fabs(at(hi, axis))});
-        }
-        edge = cellEdge;
-        margin = 1e-3f * edge + 1e-5f * magnitude;
-        low = lo - Vector4D(margin, margin, margin, 0.0f);
+        std::vector<Vector4D> lows(faces.size()), highs(faces.size());
+        for (size_t k = 0; k < faces.size(); ++k) faces[k]->getLimits(lows[k], highs[k]);
         // Not many more cells than faces: a mesh much larger than its cells gets larger cells.
-        const size_t most = std::max<size_t>(4096, 8 * faces.size());
-        for (;;) {
-            size_t cells = 1;
-            for (int axis = 0; axis < 3; ++axis) {
-                n[axis] = static_cast<int>((at(hi, axis) + margin - at(low, axis)) / edge) + 1;
-                cells *= static_cast<size_t>(n[axis]);
-            }
-            if (cells <= most) break;
-            edge *= 2.0f;
-            margin = 1e-3f * edge + 1e-5f * magnitude;
-            low = lo - Vector4D(margin, margin, margin, 0.0f);
-        }
-        const size_t cells = static_cast<size_t>(n[0]) * n[1] * n[2];
-        start.assign(cells + 1, 0);
-        std::vector<int> ranges(6 * faces.size());
-        for (size_t k = 0; k < faces.size(); ++k) {
-            Vector4D a, b;
-            faces[k]->getLimits(a, b);
-            reach = std::max(reach, (b - a).norm3D());
-            int* r = &ranges[6 * k];
-            for (int axis = 0; axis < 3; ++axis) {
-                r[axis] = cellOf(at(a, axis) - margin, axis);
-                r[3 + axis] = cellOf(at(b, axis) + margin, axis);
-            }
-            forCells(r, [this](size_t c) { ++start[c + 1]; });
-        }
-        for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
-        items.resize(start[cells]);
-        std::vector<unsigned int> fill(start.begin(), start.end() - 1);
-        for (size_t k = 0; k < faces.size(); ++k)
-            forCells(&ranges[6 * k],
-                     [&](size_t c) { items[fill[c]++] = static_cast<unsigned int>(k); });
-        seen.assign(faces.size(), 0);
-        return true;
-    }
-
-    template <class Visit>
-    void forCells(const int r[6], Visit visit) const {
-        int c[3];
-        for (c[2] = r[2]; c[2] <= r[5]; ++c[2])
-            for (c[1] = r[1]; c[1] <= r[4]; ++c[1])
-                for (c[0] = r[0]; c[0] <= r[3]; ++c[0]) visit(index(c));
+        return grid.build(lows, highs, cellEdge, std::max<size_t>(4096, 8 * faces.size()));
     }
 
     // The face Shape::getIntersectingLine would give for this ray (object space): nearest centre
@@ -142,78 +63,30 @@ struct Shape3D::PickGrid {
     // could still have its centre ahead, and the walk stops once no face crossed further on can
     // be nearer than the best one.
     const Triangle* pick(const Vector4D& origin, const Vector4D& direction) {
-        if (faces.empty()) return nullptr;
         const float length = direction.norm3D();
-        float t0 = -std::numeric_limits<float>::infinity();
-        float t1 = std::numeric_limits<float>::infinity();
-        for (int axis = 0; axis < 3; ++axis) {
-            const float lo = at(low, axis), hi = at(low, axis) + edge * static_cast<float>(n[axis]);
-            const float o = at(origin, axis), d = at(direction, axis);
-            if (d == 0.0f) {
-                if (o < lo || o > hi) return nullptr;
-                continue;
-            }
-            float ta = (lo - o) / d, tb = (hi - o) / d;
-            if (ta > tb) std::swap(ta, tb);
-            t0 = std::max(t0, ta);
-            t1 = std::min(t1, tb);
-        }
-        t0 = std::max(t0, -(reach + margin) / length);
-        if (!(t0 <= t1)) return nullptr;
-
-        if (++stamp == 0) {
-            std::fill(seen.begin(), seen.end(), 0);
-            stamp = 1;
-        }
-        int cell[3], step[3];
-        float next[3], delta[3];
-        const Vector4D entry = origin + direction * t0;
-        for (int axis = 0; axis < 3; ++axis) {
-            cell[axis] = cellOf(at(entry, axis), axis);
-            const float d = at(direction, axis);
-            step[axis] = d > 0.0f ? 1 : (d < 0.0f ? -1 : 0);
-            if (step[axis] == 0) {
-                next[axis] = delta[axis] = std::numeric_limits<float>::infinity();
-                continue;
-            }
-            const float boundary =
-                at(low, axis) + edge * static_cast<float>(cell[axis] + (d > 0.0f));
-            next[axis] = (boundary - at(origin, axis)) / d;
-            delta[axis] = edge / std::fabs(d);
-        }
-
+        const float reach = grid.getReach() + grid.getMargin();
         const Triangle* best = nullptr;
         unsigned int bestRank = 0;
         float bestDistance = 0.0f;
-        float enter = t0;
-        for (;;) {
-            if (best && enter > 0.0f && enter * length - reach - margin > bestDistance) break;
-            const size_t c = index(cell);
-            for (unsigned int at = start[c]; at < start[c + 1]; ++at) {
-                const unsigned int rank = items[at];
-                if (seen[rank] == stamp) continue;
-                seen[rank] = stamp;
+        grid.walk(
+            origin, direction, -reach / length,
+            [&](float enter) {
+                return best && enter > 0.0f && enter * length - reach > bestDistance;
+            },
+            [&](unsigned int rank) {
                 const Triangle* t = faces[rank];
-                if (!t->isIntersectingLine(origin, direction)) continue;
+                if (!t->isIntersectingLine(origin, direction)) return;
                 const Vector4D toCenter = t->getIsoBaryCenter() - origin;
                 const float distance = toCenter.norm3D();
-                if (toCenter.scal3D(direction) < 0) continue;
-                if (direction.scal3D(t->getNormal()) > 0) continue;
+                if (toCenter.scal3D(direction) < 0) return;
+                if (direction.scal3D(t->getNormal()) > 0) return;
                 if (!best || distance < bestDistance ||
                     (distance == bestDistance && rank < bestRank)) {
                     best = t;
                     bestRank = rank;
                     bestDistance = distance;
                 }
-            }
-            const int axis =
-                next[0] <= next[1] ? (next[0] <= next[2] ? 0 : 2) : (next[1] <= next[2] ? 1 : 2);
-            if (!(next[axis] <= t1)) break;
-            cell[axis] += step[axis];
-            if (cell[axis] < 0 || cell[axis] >= n[axis]) break;
-            enter = next[axis];
-            next[axis] += delta[axis];
-        }
+            });
         return best;
     }
 };

@@ -339,9 +339,9 @@ TEST_F(ObjectBuiltTest, EachPickedFaceOfACubeGivesTheNeighbourAcrossIt) {
     }
 }
 
-// The face and cell a pick finds through the avatars' grids and the ray's walk are those of the
-// scan of every face and of the probe cube, on random rays through random blocks of every kind
-// spread over eight clusters, in the application's tilted placement.
+// The face and cell a pick finds through the grid of the avatars, their own grids and the ray's
+// walk are those of the scan of every face and of the probe cube, on random rays through random
+// blocks of every kind spread over eight clusters, in the application's tilted placement.
 TEST_F(ObjectBuiltTest, PicksMatchTheScanOfEveryFaceAndTheProbeCube) {
     std::mt19937 random(11);
     auto uniform = [&random](float low, float high) {
@@ -366,6 +366,7 @@ TEST_F(ObjectBuiltTest, PicksMatchTheScanOfEveryFaceAndTheProbeCube) {
     ASSERT_TRUE(place.invert(inverse));
     auto scanAll = [&](bool grid) {
         for (auto& [key, avatar] : building->avatars) avatar->setPickCellSize(grid ? 1.0f : 0.0f);
+        building->compound->indexComponents = grid;
     };
     int hits = 0;
     for (int n = 0; n < 2000; ++n) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -86,6 +87,18 @@ TEST(Vector4DArithmetic, ComponentWiseOverAllFour) {
     Vector4D high = a;
     high.maximize(b);
     EXPECT_TRUE(vectorNear(high, Vector4D(1, 2, 3, 4), 0.0f));
+
+    // As std::fmin and std::fmax: a NaN on either side gives way to the number.
+    const float nan = std::nanf("");
+    Vector4D mixed(nan, 1.0f, nan, 0.0f);
+    mixed.minimize(Vector4D(2.0f, nan, nan, -1.0f));
+    EXPECT_EQ(mixed.x, 2.0f);
+    EXPECT_EQ(mixed.y, 1.0f);
+    EXPECT_TRUE(std::isnan(mixed.z));
+    EXPECT_EQ(mixed.w, -1.0f);
+    mixed = Vector4D(nan, 1.0f, 5.0f, 0.0f);
+    mixed.maximize(Vector4D(2.0f, nan, 7.0f, -1.0f));
+    EXPECT_TRUE(vectorNear(mixed, Vector4D(2, 1, 7, 0), 0.0f));
 }
 
 TEST(Vector4DArithmetic, ThreeDimensionalOperationsIgnoreW) {

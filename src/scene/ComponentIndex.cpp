@@ -1,0 +1,65 @@
+#include "scene/ComponentIndex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "geometry/Triangle.h"
+#include "scene/IObject3D.h"
+
+namespace velmur {
+
+bool ComponentIndex::build(std::vector<Entry> components) {
+    entries = std::move(components);
+    std::vector<Vector4D> lows, highs;
+    lows.reserve(entries.size());
+    highs.reserve(entries.size());
+    float largest = 0.0f;
+    for (const Entry& e : entries) {
+        lows.push_back(e.low);
+        highs.push_back(e.high);
+        largest = std::max({largest, e.high.x - e.low.x, e.high.y - e.low.y, e.high.z - e.low.z});
+    }
+    // Cells the size of the largest box: a box lies in at most two cells along each axis.
+    const bool built = grid.build(lows, highs, largest > 0.0f ? largest : 1.0f,
+                                  std::max<size_t>(64, 8 * entries.size()));
+    if (!built) entries.clear();
+    return built;
+}
+
+float ComponentIndex::distanceToBox(const Vector4D& origin, size_t rank) const {
+    const Entry& e = entries[rank];
+    const float dx = std::max({e.low.x - origin.x, 0.0f, origin.x - e.high.x});
+    const float dy = std::max({e.low.y - origin.y, 0.0f, origin.y - e.high.y});
+    const float dz = std::max({e.low.z - origin.z, 0.0f, origin.z - e.high.z});
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// A face crossed by the line lies in its component's box, so a component met first in a cell
+// entered at t has its faces' centres no nearer than t × |direction| minus the largest box
+// diagonal; and none nearer than its box.
+bool ComponentIndex::pick(const Vector4D& origin, const Vector4D& direction, Triangle& out) {
+    const float length = direction.norm3D();
+    const float reach = grid.getReach() + grid.getMargin();
+    bool hit = false;
+    size_t bestRank = 0;
+    float best = 0.0f;
+    Triangle face;
+    grid.walk(
+        origin, direction, -std::numeric_limits<float>::infinity(),
+        [&](float enter) { return hit && enter > 0.0f && enter * length - reach > best; },
+        [&](unsigned int rank) {
+            if (hit && distanceToBox(origin, rank) - grid.getMargin() > best) return;
+            if (!entries[rank].component->getIntersectingLine(origin, direction, face)) return;
+            const float distance = origin.distance3D(face.getIsoBaryCenter());
+            if (!hit || distance < best || (distance == best && rank < bestRank)) {
+                out = face;
+                best = distance;
+                bestRank = rank;
+                hit = true;
+            }
+        });
+    return hit;
+}
+
+}  // namespace velmur

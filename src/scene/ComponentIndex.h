@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "math/Vector4D.h"
+#include "scene/BoxGrid.h"
+
+namespace velmur {
+
+class IObject3D;
+class Triangle;
+
+// A uniform grid over the world boxes of a compound's components. A pick walks the grid along
+// the line and asks only the components whose box could hold a nearer face than the best one
+// found, instead of every component: with a building of hundreds of clusters, a pick asks one or
+// two. The answer is the one the plain scan over the components in their order would give.
+class ComponentIndex {
+public:
+    // A component in the compound's order, with its box in the world frame.
+    struct Entry {
+        IObject3D* component = nullptr;
+        Vector4D low, high;
+    };
+
+    // False when a box is not finite: the caller scans the components itself then.
+    bool build(std::vector<Entry> components);
+    bool empty() const { return entries.empty(); }
+    size_t size() const { return entries.size(); }
+
+    // The face nearest to origin (by face centroid) that a component reports for the line; among
+    // equal distances that of the component first in order. False when none is hit.
+    bool pick(const Vector4D& origin, const Vector4D& direction, Triangle& out);
+
+private:
+    // Distance from origin to the box of entry rank; zero inside it.
+    float distanceToBox(const Vector4D& origin, size_t rank) const;
+
+    std::vector<Entry> entries;
+    BoxGrid grid;
+};
+
+}  // namespace velmur
