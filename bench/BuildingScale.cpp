@@ -287,7 +287,7 @@ const bool registered = [] {
     };
     const Case cases[] = {
         {"click", click, benchmark::kMillisecond},
-        {"cursor_move", cursorMove, benchmark::kMillisecond},
+        {"cursor_move", cursorMove, benchmark::kMicrosecond},
         {"save", save, benchmark::kMillisecond},
         {"write", write, benchmark::kMillisecond},
         {"load", load, benchmark::kMillisecond},

@@ -395,6 +395,7 @@ void ObjectBuilt::adoptAvatar(long long clusterIndex, Shape3D* avatar) {
     avatar->setPickCellSize(voxels.scale);
     // The limits are combined at the next refresh, once for all the avatars adopted until then.
     compound->appendComponent(avatar);
+    placementStale = true;
     unmadeAvatars.insert(clusterIndex);
     unboundedAvatars.insert(clusterIndex);
 }
@@ -417,9 +418,22 @@ void ObjectBuilt::releaseAvatars() {
     avatarCache = nullptr;
 }
 
+void ObjectBuilt::placeAvatars() {
+    const Matrix4D& placement = compound->getMatrixObject();
+    // Placing every avatar costs as much as the building has clusters: done only when the
+    // building moved or gained avatars since it was last done.
+    if (!placementStale && placedCompound == compound &&
+        std::equal(placement.m, placement.m + 16, placedAt.m))
+        return;
+    compound->changeMatrixObject();
+    placedAt = placement;
+    placedCompound = compound;
+    placementStale = false;
+}
+
 bool ObjectBuilt::refreshCompound() {
     if (!compound) return false;
-    compound->changeMatrixObject();
+    placeAvatars();
     // An avatar that fails to make stays to be made; the others are made all the same.
     bool made = true;
     for (auto it = unmadeAvatars.begin(); it != unmadeAvatars.end();) {
@@ -437,7 +451,7 @@ bool ObjectBuilt::refreshCompound() {
 
 void ObjectBuilt::refreshWithoutUpload() {
     if (!compound) return;
-    compound->changeMatrixObject();
+    placeAvatars();
     refreshLimits();
 }
 

@@ -88,8 +88,9 @@ public:
     void restoreClusterStore(long long clusterIndex, ClusterStore store);
     // Destroys the compound and with it every avatar.
     void releaseAvatars();
-    // changeMatrixObject, make, updateLimits, updateBoundaries of the compound; only the avatars
-    // changed since the last refresh are made again and have their limits recomputed.
+    // changeMatrixObject (when the building moved or gained avatars), make, updateLimits,
+    // updateBoundaries of the compound; only the avatars changed since the last refresh are made
+    // again and have their limits recomputed.
     bool refreshCompound();
     // refreshCompound after a load; a failure is logged.
     bool refreshLoaded();
@@ -140,11 +141,17 @@ private:
     void adoptAvatar(long long clusterIndex, Shape3D* avatar);
     // Limits of the avatars changed since the last refresh, then of the compound.
     void refreshLimits();
+    // Every avatar's placement from the compound's, when that or the set of avatars changed.
+    void placeAvatars();
 
     // Avatars whose mesh changed since they were last made, and since their limits were last
     // computed.
     std::set<long long> unmadeAvatars;
     std::set<long long> unboundedAvatars;
+    // The compound and its placement when the avatars were last placed.
+    const Compound3D* placedCompound = nullptr;
+    Matrix4D placedAt;
+    bool placementStale = true;
 
     // Reads the avatar section into meshes (owned by the caller); on failure meshes is empty.
     bool readShapes(std::istream& is, std::map<long long, Shape3D*>& meshes) const;

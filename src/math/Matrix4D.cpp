@@ -251,13 +251,6 @@ void Matrix4D::setProjection(float fov, float ratio, float nearDistance, float f
     m[11] = -1.0f;
 }
 
-Vector4D Matrix4D::operator*(const Vector4D& v) const {
-    Vector4D result;
-    for (int r = 0; r < 4; ++r)
-        result.setValue(m[r] * v.x + m[4 + r] * v.y + m[8 + r] * v.z + m[12 + r] * v.w, r);
-    return result;
-}
-
 Matrix4D Matrix4D::operator*(const Matrix4D& b) const {
     Matrix4D result;
     for (int c = 0; c < 4; ++c)

@@ -92,4 +92,12 @@ public:
 // One row per line, each element as "[value]\t" in a field of width 9; a blank line closes.
 std::ostream& operator<<(std::ostream& out, const Matrix4D& matrix);
 
+// Inline: every placement of a point or a box corner goes through it.
+inline Vector4D Matrix4D::operator*(const Vector4D& v) const {
+    return Vector4D(m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w,
+                    m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
+                    m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w,
+                    m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w);
+}
+
 }  // namespace velmur
