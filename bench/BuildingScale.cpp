@@ -3,8 +3,9 @@
 // context in a hidden window. A click is the world's pick followed by the building tool's release
 // (pick, edit, refresh and upload); clicks alternate adding a block on the top face and removing
 // it, so the building keeps its size. A cursor move is the pick followed by the tool's move.
-// Save and load go through the building's own save and load; "write" and "word read" are the
-// floors: writing the same bytes, and reading every word of the save with >>. Resident memory is
+// Save and load go through the building's own save and load, "save_file" through the editor's
+// save to a file; "write", "write_file" and "word read" are the floors: writing the same bytes
+// to memory or to a file, and reading every word of the save with >>. Resident memory is
 // read once the building is built and uploaded (run one size alone for a clean figure, e.g.
 // --benchmark_filter=blocks:1000000).
 //
@@ -15,6 +16,7 @@
 #include <malloc.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -27,6 +29,7 @@
 #include "building/BuildingStore.h"
 #include "building/BuildingVoxel.h"
 #include "building/ObjectBuilt.h"
+#include "exchange/BuildingFile.h"
 #include "geometry/Triangle.h"
 #include "render/GLBaseStructure.h"
 #include "render/GLHeaders.h"
@@ -214,6 +217,35 @@ void write(benchmark::State& state, int edge) {
     reportScene(state, s);
 }
 
+// The editor's own save, to a file, and its floor: the same bytes written to a file.
+std::string scratchFile() {
+    const char* directory = std::getenv("TMPDIR");
+    return std::string(directory ? directory : "/tmp") + "/velmur-bench.sav";
+}
+
+void saveFile(benchmark::State& state, int edge) {
+    Scene& s = scene(edge);
+    for (auto _ : state) {
+        std::string error;
+        if (!BuildingFile::write(scratchFile(), s.building, error)) std::abort();
+    }
+    std::remove(scratchFile().c_str());
+    reportScene(state, s);
+}
+
+void writeFile(benchmark::State& state, int edge) {
+    Scene& s = scene(edge);
+    const std::string text = saved(s);
+    for (auto _ : state) {
+        std::ofstream out(scratchFile(), std::ios::out | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (out.fail()) std::abort();
+    }
+    std::remove(scratchFile().c_str());
+    reportScene(state, s);
+}
+
 void load(benchmark::State& state, int edge) {
     Scene& s = scene(edge);
     const std::string text = saved(s);
@@ -290,6 +322,8 @@ const bool registered = [] {
         {"cursor_move", cursorMove, benchmark::kMicrosecond},
         {"save", save, benchmark::kMillisecond},
         {"write", write, benchmark::kMillisecond},
+        {"save_file", saveFile, benchmark::kMillisecond},
+        {"write_file", writeFile, benchmark::kMillisecond},
         {"load", load, benchmark::kMillisecond},
         {"word_read", wordRead, benchmark::kMillisecond},
         {"frame_all", frameAll, benchmark::kMillisecond},

@@ -5,6 +5,7 @@
 
 #include "building/BuildingBlock.h"
 #include "building/BuildingStore.h"
+#include "core/LineWriter.h"
 #include "geometry/Material.h"
 #include "geometry/MaterialManager.h"
 
@@ -43,6 +44,15 @@ bool BuildingVoxel::save(std::ostream& os) const {
     if (!block || !material) {
         std::cout << "[ERROR] BuildingVoxel saving failed, block or material missing" << std::endl;
         return false;
+    }
+    if (LineWriter::formatsLike(os)) {
+        // A building holds a million of them: each is written in one go.
+        static thread_local LineWriter lines;
+        return lines.line(getInstanceClassName())
+            .line(block->id)
+            .line(material->getCode())
+            .line(rotationCode)
+            .writeTo(os);
     }
     if (!ISerializable::save(os)) return false;
     os << block->id << std::endl;

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <utility>
 
+#include "core/LineWriter.h"
 #include "geometry/Material.h"
 #include "geometry/MaterialManager.h"
 
@@ -262,6 +263,28 @@ void Triangle::dump() const {
 }
 
 bool Triangle::save(std::ostream& os) const {
+    if (!LineWriter::formatsLike(os)) return saveThroughStream(os);
+    // A mesh holds hundreds of thousands of faces: each is written in one go.
+    static thread_local LineWriter lines;
+    lines.line(getInstanceClassName());
+    lines.line(hardness ? "1" : "0").line(ownership ? "1" : "0");
+    for (const auto* p : points) lines.line(p->x).line(p->y).line(p->z).line(p->w);
+    for (const auto* n : normals) {
+        if (n)
+            lines.line("1").line(n->x).line(n->y).line(n->z).line(n->w);
+        else
+            lines.line("0");
+    }
+    if (material)
+        lines.line("1").line(material->code);
+    else
+        lines.line("0");
+    const bool written = lines.writeTo(os);
+    if (!written) std::cout << "Stream false" << std::endl;
+    return written;
+}
+
+bool Triangle::saveThroughStream(std::ostream& os) const {
     bool ok = ISerializable::save(os);
     if (streamFailed(os)) std::cout << "Stream false" << std::endl;
     os << (hardness ? "1" : "0") << std::endl;

@@ -76,6 +76,10 @@ public:
     bool hardness = false;
     bool ownership = true;
     const Material* material = nullptr;
+
+private:
+    // The same record, line by line through the stream: for streams set to format otherwise.
+    bool saveThroughStream(std::ostream& os) const;
 };
 
 }  // namespace velmur

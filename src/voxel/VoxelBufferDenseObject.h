@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LineWriter.h"
 #include "voxel/VoxelBuffer.h"
 
 namespace velmur {
@@ -121,18 +122,22 @@ template <class T>
 bool VoxelBufferDenseObject<T>::save(std::ostream& os) const {
     if (!VoxelBuffer::save(os)) return false;
     if (empty) return true;
+    // Runs of empty cells go out in one write.
+    LineWriter emptyCells;
     for (int i = 0; i < size; ++i) {
         for (int j = 0; j < size; ++j) {
             for (int k = 0; k < size; ++k) {
                 const T* voxel = data[cellIndex(i, j, k)];
-                if (!voxel)
-                    os << "No" << std::endl;
-                else if (!voxel->save(os))
-                    return false;
+                if (!voxel) {
+                    emptyCells.line("No");
+                    continue;
+                }
+                if (!emptyCells.empty() && !emptyCells.writeTo(os)) return false;
+                if (!voxel->save(os)) return false;
             }
         }
     }
-    return !os.fail();
+    return emptyCells.writeTo(os);
 }
 
 template <class T>

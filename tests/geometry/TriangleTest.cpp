@@ -187,6 +187,11 @@ TEST_F(TriangleStorage, SavesOneValuePerLineAndLoadsBack) {
               "0\n0\n0\n1\n1\n0\n0\n1\n0\n1\n0\n1\n"
               "1\n0\n0\n1\n0\n0\n1\n0\n0\n1\n0\n"
               "1\n7\n");
+    // A stream set to format numbers its own way still formats them.
+    std::ostringstream signs;
+    signs << std::showpos;
+    ASSERT_TRUE(t.save(signs));
+    EXPECT_EQ(signs.str().substr(0, 25), "Triangle\n1\n1\n+0\n+0\n+0\n+1\n");
 
     std::istringstream in(out.str());
     std::string name;
