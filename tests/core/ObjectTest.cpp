@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Object.h"
 #include "support/CoutCapture.h"
@@ -125,4 +126,37 @@ TEST(Object, DumpWritesAddressAndDynamicClass) {
     EXPECT_EQ(lines[0].rfind("Object address: 0x", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1], "Object class: Widget");
     EXPECT_STREQ(Object::getClassName(), "Object");
+}
+
+// Many instances over many identities: survivors scattered among the destroyed are all listed,
+// in order, and a second entry for a listed identity changes nothing.
+TEST(Object, RegistryKeepsSurvivorsAmongManyDestroyed) {
+    const int before = countedInstances();
+    std::vector<std::unique_ptr<Widget>> widgets;
+    for (int n = 0; n < 20000; ++n) widgets.push_back(std::make_unique<Widget>());
+    std::vector<int> kept;
+    for (size_t n = 0; n < widgets.size(); ++n) {
+        if (n % 4999 == 0)
+            kept.push_back(widgets[n]->ID);
+        else
+            widgets[n].reset();
+    }
+    EXPECT_EQ(countedInstances(), before + static_cast<int>(kept.size()));
+    {
+        Object impostor;
+        const int own = impostor.ID;
+        impostor.ID = kept[1];
+        Object::addInstance(&impostor);
+        impostor.ID = own;
+    }
+    EXPECT_EQ(countedInstances(), before + static_cast<int>(kept.size()));
+    const std::string list = listing();
+    size_t previous = 0;
+    for (int id : kept) {
+        const size_t at =
+            list.find("Object ID: " + std::to_string(id) + " / instance of class: Widget\n");
+        ASSERT_NE(at, std::string::npos) << id;
+        EXPECT_GE(at, previous);
+        previous = at;
+    }
 }
