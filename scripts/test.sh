@@ -31,12 +31,14 @@ with_display ctest --test-dir build --output-on-failure -j"$jobs"
 echo "== sanitizer build =="
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMUR_SANITIZE=ON -DVELMUR_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+# The leak checker's thread crashed at exit ("Tracer caught signal 11") in one GL test out of
+# four runs, reading the dynamic thread-local blocks of the GL driver's threads: it leaves those
+# alone (intercept_tls_get_addr=0), which can only add leak reports, never hide ours.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Now and then the leak checker's own thread crashes at exit while the GL driver's threads stop
-# ("Tracer caught signal 11"): that is the tool failing, not a finding, and those tests run once
-# more. Any other failure, or the same crash twice, fails the run.
+# Should the tool still crash that way, that is the tool failing, not a finding: those tests run
+# once more. Any other failure, or the same crash twice, fails the run.
 if ! with_display ctest --test-dir build-asan --output-on-failure -j"$jobs"; then
     log=build-asan/Testing/Temporary/LastTest.log
     failed=$(grep -c "Test Failed" "$log" || true)
