@@ -1,9 +1,9 @@
 #include "core/Object.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iostream>
 #include <mutex>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,43 +14,48 @@ std::atomic<int> Object::stackID{0};
 
 namespace {
 
-// The living instances by identity, spread over shards with a lock each, so that threads
-// creating and destroying objects rarely contend for the same lock.
+// The living instances by identity, in one open-addressed table (linear probing, slots spread
+// by a multiplicative hash). Registering or unregistering touches one or two cache lines and
+// allocates nothing, however many instances live: a pick that makes a few scratch faces costs the
+// same beside a building of a million blocks as beside an empty one.
 class Registry {
 public:
-    static constexpr size_t shardCount = 16;
-
     void add(int id, Object* object) {
-        Shard& shard = shardOf(id);
-        std::lock_guard<std::mutex> lock(shard.mutex);
-        shard.objects.emplace(id, object);
+        std::lock_guard<std::mutex> lock(mutex);
+        if (4 * (count + 1) > 3 * slots.size()) resize(std::max(minimumSize, 2 * slots.size()));
+        size_t at = home(id);
+        for (; slots[at].object != nullptr; at = (at + 1) & mask) {
+            // An entry already there for that identity stays.
+            if (slots[at].id == id) return;
+        }
+        slots[at] = {id, object};
+        ++count;
     }
-    void remove(int id) {
-        Shard& shard = shardOf(id);
-        std::lock_guard<std::mutex> lock(shard.mutex);
-        shard.objects.erase(id);
-    }
-    // Removes the entry of id only when it is object's.
+    void remove(int id) { removeIfOwned(id, nullptr); }
+    // Removes the entry of id only when it is object's (any entry when object is null).
     void removeIfOwned(int id, const Object* object) {
-        Shard& shard = shardOf(id);
-        std::lock_guard<std::mutex> lock(shard.mutex);
-        auto entry = shard.objects.find(id);
-        if (entry != shard.objects.end() && entry->second == object) shard.objects.erase(entry);
+        std::lock_guard<std::mutex> lock(mutex);
+        if (slots.empty()) return;
+        size_t at = home(id);
+        for (; slots[at].object != nullptr; at = (at + 1) & mask) {
+            if (slots[at].id != id) continue;
+            if (object == nullptr || slots[at].object == object) erase(at);
+            break;
+        }
+        if (slots.size() > minimumSize && 8 * count < slots.size()) resize(slots.size() / 2);
     }
     size_t size() {
-        size_t count = 0;
-        for (Shard& shard : shards) {
-            std::lock_guard<std::mutex> lock(shard.mutex);
-            count += shard.objects.size();
-        }
+        std::lock_guard<std::mutex> lock(mutex);
         return count;
     }
     // Every entry, by identity.
     std::vector<std::pair<int, Object*>> sorted() {
         std::vector<std::pair<int, Object*>> all;
-        for (Shard& shard : shards) {
-            std::lock_guard<std::mutex> lock(shard.mutex);
-            all.insert(all.end(), shard.objects.begin(), shard.objects.end());
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            all.reserve(count);
+            for (const Slot& slot : slots)
+                if (slot.object != nullptr) all.emplace_back(slot.id, slot.object);
         }
         std::sort(all.begin(), all.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -58,13 +63,53 @@ public:
     }
 
 private:
-    struct Shard {
-        std::mutex mutex;
-        std::unordered_map<int, Object*> objects;
+    struct Slot {
+        int id = 0;
+        Object* object = nullptr;  // null: free
     };
-    Shard& shardOf(int id) { return shards[static_cast<unsigned int>(id) % shardCount]; }
+    static constexpr size_t minimumSize = 1024;
 
-    Shard shards[shardCount];
+    size_t home(int id) const {
+        const std::uint64_t key = static_cast<std::uint32_t>(id);
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
+    }
+    // Empties slot at, moving back the entries after it that probing would no longer reach.
+    void erase(size_t at) {
+        size_t next = at;
+        for (;;) {
+            next = (next + 1) & mask;
+            if (slots[next].object == nullptr) break;
+            const size_t wanted = home(slots[next].id);
+            // An entry stays when its home lies cyclically in (at, next].
+            const bool stays =
+                at <= next ? (at < wanted && wanted <= next) : (at < wanted || wanted <= next);
+            if (stays) continue;
+            slots[at] = slots[next];
+            at = next;
+        }
+        slots[at] = Slot();
+        --count;
+    }
+    void resize(size_t size) {
+        std::vector<Slot> old;
+        old.swap(slots);
+        slots.assign(size, Slot());
+        mask = size - 1;
+        shift = 64;
+        for (size_t s = size; s > 1; s /= 2) --shift;
+        for (const Slot& slot : old) {
+            if (slot.object == nullptr) continue;
+            size_t at = home(slot.id);
+            while (slots[at].object != nullptr) at = (at + 1) & mask;
+            slots[at] = slot;
+        }
+    }
+
+    std::mutex mutex;
+    std::vector<Slot> slots;  // a power of two of them, or none
+    size_t mask = 0;
+    unsigned int shift = 64;
+    size_t count = 0;
 };
 
 // Built on first use: static objects of other translation units register before main and

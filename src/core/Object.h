@@ -6,8 +6,7 @@ namespace velmur {
 
 // Root of the engine's classes: a numeric identity, a verbosity flag, a run-time class name and
 // membership in a process-wide registry of living instances (dumped at exit to find leaks).
-// Registering and unregistering cost the same however many objects live, and threads creating
-// objects at once seldom wait for each other.
+// Registering and unregistering cost the same however many objects live.
 class Object {
 public:
     static const char* className;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -158,5 +161,37 @@ TEST(Object, RegistryKeepsSurvivorsAmongManyDestroyed) {
         ASSERT_NE(at, std::string::npos) << id;
         EXPECT_GE(at, previous);
         previous = at;
+    }
+}
+
+// Random births and deaths, enough to grow and shrink the registry several times: it lists
+// exactly the living instances throughout.
+TEST(Object, RegistryFollowsRandomBirthsAndDeaths) {
+    auto listedIds = [] {
+        std::set<int> ids;
+        std::istringstream lines(listing());
+        std::string line;
+        const std::string prefix = "Object ID: ";
+        while (std::getline(lines, line)) ids.insert(std::stoi(line.substr(prefix.size())));
+        return ids;
+    };
+    const std::set<int> before = listedIds();
+    std::mt19937 random(3);
+    std::vector<std::unique_ptr<Widget>> alive;
+    for (int round = 0; round < 6; ++round) {
+        // Even rounds mostly create, odd rounds mostly destroy.
+        for (int n = 0; n < 30000; ++n) {
+            const bool create = alive.empty() || random() % 10 < (round % 2 == 0 ? 8u : 1u);
+            if (create) {
+                alive.push_back(std::make_unique<Widget>());
+            } else {
+                std::swap(alive[random() % alive.size()], alive.back());
+                alive.pop_back();
+            }
+        }
+        std::set<int> expected = before;
+        for (const auto& w : alive) expected.insert(w->ID);
+        ASSERT_EQ(listedIds(), expected) << "round " << round;
+        ASSERT_EQ(countedInstances(), static_cast<int>(expected.size())) << "round " << round;
     }
 }
