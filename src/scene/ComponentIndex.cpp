@@ -9,6 +9,8 @@
 
 namespace velmur {
 
+ComponentIndex::~ComponentIndex() = default;
+
 bool ComponentIndex::build(std::vector<Entry> components) {
     entries = std::move(components);
     std::vector<Vector4D> lows, highs;
@@ -44,16 +46,16 @@ bool ComponentIndex::pick(const Vector4D& origin, const Vector4D& direction, Tri
     bool hit = false;
     size_t bestRank = 0;
     float best = 0.0f;
-    Triangle face;
+    if (!face) face = std::make_unique<Triangle>();
     grid.walk(
         origin, direction, -std::numeric_limits<float>::infinity(),
         [&](float enter) { return hit && enter > 0.0f && enter * length - reach > best; },
         [&](unsigned int rank) {
             if (hit && distanceToBox(origin, rank) - grid.getMargin() > best) return;
-            if (!entries[rank].component->getIntersectingLine(origin, direction, face)) return;
-            const float distance = origin.distance3D(face.getIsoBaryCenter());
+            if (!entries[rank].component->getIntersectingLine(origin, direction, *face)) return;
+            const float distance = origin.distance3D(face->getIsoBaryCenter());
             if (!hit || distance < best || (distance == best && rank < bestRank)) {
-                out = face;
+                out = *face;
                 best = distance;
                 bestRank = rank;
                 hit = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "math/Vector4D.h"
@@ -23,6 +24,16 @@ public:
         Vector4D low, high;
     };
 
+    ComponentIndex() = default;
+    // The grid and entries are copied; the scratch face is not.
+    ComponentIndex(const ComponentIndex& other) : entries(other.entries), grid(other.grid) {}
+    ComponentIndex& operator=(const ComponentIndex& other) {
+        entries = other.entries;
+        grid = other.grid;
+        return *this;
+    }
+    ~ComponentIndex();
+
     // False when a box is not finite: the caller scans the components itself then.
     bool build(std::vector<Entry> components);
     bool empty() const { return entries.empty(); }
@@ -38,6 +49,8 @@ private:
 
     std::vector<Entry> entries;
     BoxGrid grid;
+    // Where components report their faces: made once, as a face costs allocations.
+    std::unique_ptr<Triangle> face;
 };
 
 }  // namespace velmur
