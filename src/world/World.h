@@ -3,6 +3,7 @@
 #include <istream>
 #include <list>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -171,6 +172,8 @@ protected:
     virtual IObject3D* createSavedObject(const std::string& savedClassName) const;
 
 private:
+    // Where the candidates of a pick report their faces: made once, as a face costs allocations.
+    std::unique_ptr<Triangle> candidateFace;
     // Sends every world parameter, in the fixed order, to the program current in GL.
     void sendAll(ShaderProgramBase* program);
     // The programs keep pointers to the values last sent; none may outlive this world.

@@ -41,8 +41,9 @@ IObject3D* World::pickObject(const Vector4D& origin, const Vector4D& direction, 
     }
     IObject3D* picked = nullptr;
     float best = 0.0f;
+    if (!candidateFace) candidateFace = std::make_unique<Triangle>();
+    Triangle& face = *candidateFace;
     for (IObject3D* candidate : candidates) {
-        Triangle face;
         if (!candidate->getIntersectingLine(origin, direction, face)) continue;
         const float distance = origin.distance3D(face.getIsoBaryCenter());
         if (picked == nullptr || distance < best) {
