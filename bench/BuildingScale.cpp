@@ -179,8 +179,9 @@ void click(benchmark::State& state, int edge) {
 
 void cursorMove(benchmark::State& state, int edge) {
     Scene& s = scene(edge);
+    // Kept from move to move, as the application keeps the face under the pointer.
+    Triangle face;
     for (auto _ : state) {
-        Triangle face;
         IObject3D* picked = s.world.pickObject(s.origin, s.direction, face);
         if (!s.tool.move(picked, &face, &s.origin, &s.direction)) std::abort();
         benchmark::DoNotOptimize(s.tool.toolMatrix);

@@ -256,6 +256,7 @@ bool Application3D::releaseAll() {
     config = nullptr;
     releaseInteractor();
     releaseGUI();
+    pointedFace.reset();
     if (memoryVerbose) {
         Object::dumpSizeInstances();
         Object::dumpInstances();

@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -121,6 +122,8 @@ public:
     bool pickingVerbose = false;
     IObject3D* pickedObject = nullptr;
     Triangle pickedTriangle;
+    // The face under the pointer, made at the first move and kept: a face costs allocations.
+    std::unique_ptr<Triangle> pointedFace;
     bool pickingEnabled = true;
     IInteractor* interactor = nullptr;
     int keyEventCount = 0;

@@ -138,11 +138,11 @@ void Application3D::manageCursorPos(GLFWwindow*, double x, double y) {
 }
 
 void Application3D::pointAt(int x, int y) {
-    Triangle triangle;
+    if (!pointedFace) pointedFace = std::make_unique<Triangle>();
     Vector4D origin;
     Vector4D direction;
-    IObject3D* object = world->pickObject(x, y, triangle, origin, direction);
-    if (interactor != nullptr) interactor->move(object, &triangle, &origin, &direction);
+    IObject3D* object = world->pickObject(x, y, *pointedFace, origin, direction);
+    if (interactor != nullptr) interactor->move(object, pointedFace.get(), &origin, &direction);
     world->moveSelectionBeam(x, y);
 }
 
