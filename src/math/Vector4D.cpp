@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "core/NumberReader.h"
 #include "math/Matrix4D.h"
 
 namespace velmur {
@@ -240,7 +241,10 @@ bool Vector4D::save(std::ostream& out) const {
 }
 
 bool Vector4D::load(std::istream& in) {
-    in >> x >> y >> z >> w;
+    readFloat(in, x);
+    readFloat(in, y);
+    readFloat(in, z);
+    readFloat(in, w);
     return true;
 }
 
