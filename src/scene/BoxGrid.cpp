@@ -54,4 +54,18 @@ bool BoxGrid::build(const std::vector<Vector4D>& lows, const std::vector<Vector4
     return true;
 }
 
+bool BoxGrid::canRefile(const Vector4D& before, const Vector4D& beforeHigh, const Vector4D& low,
+                        const Vector4D& high) const {
+    if (items.empty() || !((high - low).norm3D() <= reach)) return false;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float first = at(this->low, axis), last = first + edge * static_cast<float>(n[axis]);
+        // Within the grid, margins included: cellOf clamps what lies beyond.
+        if (!(at(low, axis) - margin >= first && at(high, axis) + margin <= last)) return false;
+        if (cellOf(at(low, axis) - margin, axis) != cellOf(at(before, axis) - margin, axis) ||
+            cellOf(at(high, axis) + margin, axis) != cellOf(at(beforeHigh, axis) + margin, axis))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace velmur

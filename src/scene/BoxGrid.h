@@ -20,6 +20,11 @@ public:
     bool build(const std::vector<Vector4D>& lows, const std::vector<Vector4D>& highs,
                float cellEdge, size_t mostCells);
 
+    // Whether a box filed from before to beforeHigh may become the box from low to high without
+    // filing anew: it lies in the same cells, within the grid, and is no longer than the longest.
+    bool canRefile(const Vector4D& before, const Vector4D& beforeHigh, const Vector4D& low,
+                   const Vector4D& high) const;
+
     // Larger than the rounding of a line test and of the walk, far below a cell.
     float getMargin() const { return margin; }
     // The largest box diagonal.

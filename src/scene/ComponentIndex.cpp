@@ -29,6 +29,18 @@ bool ComponentIndex::build(std::vector<Entry> components) {
     return built;
 }
 
+bool ComponentIndex::update(std::vector<Entry> components) {
+    bool refiled = !entries.empty() && components.size() == entries.size();
+    for (size_t k = 0; refiled && k < components.size(); ++k) {
+        const Entry &now = components[k], &before = entries[k];
+        refiled = now.component == before.component &&
+                  grid.canRefile(before.low, before.high, now.low, now.high);
+    }
+    if (!refiled) return build(std::move(components));
+    entries = std::move(components);
+    return true;
+}
+
 float ComponentIndex::distanceToBox(const Vector4D& origin, size_t rank) const {
     const Entry& e = entries[rank];
     const float dx = std::max({e.low.x - origin.x, 0.0f, origin.x - e.high.x});

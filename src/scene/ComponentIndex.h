@@ -36,6 +36,9 @@ public:
 
     // False when a box is not finite: the caller scans the components itself then.
     bool build(std::vector<Entry> components);
+    // The same components with boxes that may have changed: only when a box moved to other
+    // cells is the grid built anew.
+    bool update(std::vector<Entry> components);
     bool empty() const { return entries.empty(); }
     size_t size() const { return entries.size(); }
 

@@ -170,8 +170,13 @@ bool Compound3D::componentIndexReady() {
         IObject3D* c = joint->component;
         if (c == nullptr) continue;
         ComponentIndex::Entry entry{c, {}, {}};
-        // The box of the component's limits as it stands in the world.
-        for (int corner = 0; corner < 8; ++corner) {
+        // The box of the component's limits as it stands in the world: two opposite corners are
+        // enough when the placement turns nothing.
+        const float* m = c->getMatrixObject().m;
+        const bool turns = m[1] != 0.0f || m[2] != 0.0f || m[3] != 0.0f || m[4] != 0.0f ||
+                           m[6] != 0.0f || m[7] != 0.0f || m[8] != 0.0f || m[9] != 0.0f ||
+                           m[11] != 0.0f;
+        for (int corner = 0; corner < 8; corner += turns ? 1 : 7) {
             const Vector4D p =
                 c->getMatrixObject() * Vector4D(corner & 1 ? c->limitMax.x : c->limitMin.x,
                                                 corner & 2 ? c->limitMax.y : c->limitMin.y,
@@ -183,7 +188,8 @@ bool Compound3D::componentIndexReady() {
         entries.push_back(entry);
     }
     // A box that is not finite leaves the answer to the plain scan until the next change.
-    componentIndexUsable = componentIndex.build(std::move(entries));
+    componentIndexUsable = componentIndexUsable ? componentIndex.update(std::move(entries))
+                                                : componentIndex.build(std::move(entries));
     componentIndexValid = true;
     return componentIndexUsable;
 }

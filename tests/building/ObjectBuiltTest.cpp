@@ -417,6 +417,41 @@ TEST_F(ObjectBuiltTest, PicksMatchTheScanOfEveryFaceAndTheProbeCube) {
         }
     }
     EXPECT_GT(hits, 1000);
+
+    // After edits that grow and shrink the clusters, the kept grid of clusters still agrees with
+    // the scan of every face.
+    {
+        CoutCapture quiet;
+        for (int n = 0; n < 60; ++n) {
+            const int i = static_cast<int>(random() % 16) - 8,
+                      j = static_cast<int>(random() % 16) - 8,
+                      k = static_cast<int>(random() % 16) - 8;
+            if (!building->removeBlockLocal(i, j, k))
+                (void)building->addBlockLocal(block(0), i, j, k, Matrix4D::getI4(), palette(0));
+            building->refreshWithoutUpload();
+            for (int ray = 0; ray < 20; ++ray) {
+                const Vector4D target(uniform(-8, 8), uniform(-8, 8), uniform(-8, 8), 1);
+                Vector4D from(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1), 0);
+                from.normalize3D();
+                from = target + from * uniform(8.0f, 30.0f);
+                from.w = 1;
+                const Vector4D origin = place * from;
+                Vector4D direction = place * (target - from);
+                direction.normalize3D();
+                Triangle viaGrid, viaScan;
+                scanAll(true);
+                const bool hit =
+                    building->compound->getIntersectingLine(origin, direction, viaGrid);
+                scanAll(false);
+                ASSERT_EQ(building->compound->getIntersectingLine(origin, direction, viaScan), hit)
+                    << "edit " << n << " ray " << ray;
+                if (hit) {
+                    EXPECT_EQ(viaGrid.getIsoBaryCenter(), viaScan.getIsoBaryCenter())
+                        << "edit " << n << " ray " << ray;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(ObjectBuiltTest, APickOnARoundOrThinBlockGivesAFaceOfItsCell) {

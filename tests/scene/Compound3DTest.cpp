@@ -210,5 +210,46 @@ TEST(Compound3DTest, ACopyWarnsAboutComponentsItCannotCopy) {
     EXPECT_FALSE(copy.make());
 }
 
+// A compound picking through its grid of components gives what asking every component gives,
+// also after a component's box moved to other cells of the grid or out of it.
+TEST(Compound3DTest, IndexedPicksFollowComponentsThatMove) {
+    Compound3D compound;
+    std::vector<Shape3D*> cubes;
+    for (float x : {0.0f, 10.0f, 20.0f}) {
+        cubes.push_back(cubeAt(x, 0, 0));
+        compound.addJoinedComponent(cubes.back());
+    }
+    auto pick = [&](float x, bool indexed, Triangle& out) {
+        compound.indexComponents = indexed;
+        const Vector4D origin(x, 0.5f, 10.0f, 1.0f), down(0.0f, 0.0f, -1.0f, 0.0f);
+        return compound.getIntersectingLine(origin, down, out);
+    };
+    auto expectHit = [&](float x, bool hit) {
+        Triangle indexed, scanned;
+        ASSERT_EQ(pick(x, false, scanned), hit) << "x " << x;
+        ASSERT_EQ(pick(x, true, indexed), hit) << "x " << x;
+        if (hit) {
+            EXPECT_EQ(indexed.getIsoBaryCenter(), scanned.getIsoBaryCenter()) << "x " << x;
+        }
+    };
+    expectHit(10.5f, true);
+    expectHit(5.5f, false);
+
+    // The middle cube moves within the grid, then beyond it, then doubles in size (and place).
+    const struct {
+        float shift;
+        float hitAt;
+        float missAt;
+    } moves[] = {{-5.0f, 5.5f, 10.5f}, {40.0f, 45.5f, 5.5f}, {0.0f, 90.5f, 45.5f}};
+    for (const auto& move : moves) {
+        cubes[1]->shape->transform(translation(move.shift, 0, 0));
+        if (move.shift == 0.0f) cubes[1]->shape->enlarge(2.0f);
+        cubes[1]->updateLimits();
+        compound.combineLimits();
+        expectHit(move.hitAt, true);
+        expectHit(move.missAt, false);
+    }
+}
+
 }  // namespace
 }  // namespace velmur::test
