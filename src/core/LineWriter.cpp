@@ -1,5 +1,6 @@
 #include "core/LineWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -13,46 +14,51 @@ bool LineWriter::formatsLike(const std::ostream& os) {
            os.getloc() == std::locale::classic();
 }
 
-LineWriter& LineWriter::line(const char* text) {
-    this->text.append(text);
-    this->text.push_back('\n');
+char* LineWriter::room(size_t n) {
+    if (used + n > text.size()) text.resize(std::max(2 * text.size(), used + n + 4096));
+    return text.data() + used;
+}
+
+LineWriter& LineWriter::endLine(char* end) {
+    *end++ = '\n';
+    used = static_cast<size_t>(end - text.data());
     return *this;
+}
+
+LineWriter& LineWriter::line(const char* text) {
+    const size_t length = std::strlen(text);
+    char* at = room(length + 1);
+    std::memcpy(at, text, length);
+    return endLine(at + length);
 }
 
 // As the stream does: the float widened to double, in the shortest of %f and %e forms with six
 // significant digits (%.6g).
 LineWriter& LineWriter::line(float value) {
     // Whole numbers below a million, most of what a building holds, print as integers.
-    if (std::fabs(value) < 1e6f && value == std::trunc(value) &&
-        (value != 0.0f || !std::signbit(value)))
-        return line(static_cast<long long>(value));
-    char digits[32];
-    const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
-                                      std::chars_format::general, 6);
-    text.append(digits, result.ptr);
-    text.push_back('\n');
-    return *this;
+    if (std::fabs(value) < 1e6f) {
+        const auto whole = static_cast<long long>(value);
+        if (static_cast<float>(whole) == value && (whole != 0 || !std::signbit(value)))
+            return line(whole);
+    }
+    char* at = room(32);
+    return endLine(
+        std::to_chars(at, at + 31, static_cast<double>(value), std::chars_format::general, 6).ptr);
 }
 
 LineWriter& LineWriter::line(long long value) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    text.append(digits, result.ptr);
-    text.push_back('\n');
-    return *this;
+    char* at = room(24);
+    return endLine(std::to_chars(at, at + 23, value).ptr);
 }
 
 LineWriter& LineWriter::line(unsigned long long value) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    text.append(digits, result.ptr);
-    text.push_back('\n');
-    return *this;
+    char* at = room(24);
+    return endLine(std::to_chars(at, at + 23, value).ptr);
 }
 
 bool LineWriter::writeTo(std::ostream& os) {
-    os.write(text.data(), static_cast<std::streamsize>(text.size()));
-    text.clear();
+    os.write(text.data(), static_cast<std::streamsize>(used));
+    used = 0;
     return !os.fail();
 }
 

@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace velmur {
 
@@ -24,10 +25,16 @@ public:
 
     // Writes the lines gathered and forgets them; false when the stream has failed.
     bool writeTo(std::ostream& os);
-    bool empty() const { return text.empty(); }
+    bool empty() const { return used == 0; }
+    size_t size() const { return used; }
 
 private:
-    std::string text;
+    // Room for n more characters at the end of the text.
+    char* room(size_t n);
+    LineWriter& endLine(char* end);
+
+    std::vector<char> text;
+    size_t used = 0;
 };
 
 }  // namespace velmur

@@ -5,7 +5,10 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <typeinfo>
 #include <vector>
+
+#include "core/LineWriter.h"
 
 namespace velmur {
 
@@ -14,6 +17,8 @@ const char* Shape::className = "Shape";
 namespace {
 
 bool streamFailed(const std::ios& stream) { return stream.fail() || stream.bad(); }
+
+const size_t writeChunk = 1 << 16;
 
 }  // namespace
 
@@ -304,8 +309,25 @@ void Shape::dump() const {
 bool Shape::save(std::ostream& os) const {
     if (!ISerializable::save(os)) return false;
     os << triangles.size() << std::endl;
+    if (!LineWriter::formatsLike(os)) {
+        bool ok = true;
+        for (const Triangle* t : triangles) ok = t->save(os) && ok;
+        return ok && !streamFailed(os);
+    }
+    // Plain triangles are gathered into large writes; a mesh holds hundreds of thousands.
+    LineWriter lines;
     bool ok = true;
-    for (const Triangle* t : triangles) ok = t->save(os) && ok;
+    for (const Triangle* t : triangles) {
+        if (typeid(*t) == typeid(Triangle)) {
+            t->appendTo(lines);
+            if (lines.size() >= writeChunk) ok = lines.writeTo(os) && ok;
+        } else {
+            ok = lines.writeTo(os) && ok;
+            ok = t->save(os) && ok;
+        }
+    }
+    ok = lines.writeTo(os) && ok;
+    if (!ok) std::cout << "Stream false" << std::endl;
     return ok && !streamFailed(os);
 }
 

@@ -264,8 +264,14 @@ void Triangle::dump() const {
 
 bool Triangle::save(std::ostream& os) const {
     if (!LineWriter::formatsLike(os)) return saveThroughStream(os);
-    // A mesh holds hundreds of thousands of faces: each is written in one go.
     static thread_local LineWriter lines;
+    appendTo(lines);
+    const bool written = lines.writeTo(os);
+    if (!written) std::cout << "Stream false" << std::endl;
+    return written;
+}
+
+void Triangle::appendTo(LineWriter& lines) const {
     lines.line(getInstanceClassName());
     lines.line(hardness ? "1" : "0").line(ownership ? "1" : "0");
     for (const auto* p : points) lines.line(p->x).line(p->y).line(p->z).line(p->w);
@@ -279,9 +285,6 @@ bool Triangle::save(std::ostream& os) const {
         lines.line("1").line(material->code);
     else
         lines.line("0");
-    const bool written = lines.writeTo(os);
-    if (!written) std::cout << "Stream false" << std::endl;
-    return written;
 }
 
 bool Triangle::saveThroughStream(std::ostream& os) const {

@@ -9,6 +9,7 @@
 
 namespace velmur {
 
+class LineWriter;
 class Material;
 
 // The face of every mesh: three corners, optional per-corner normals, a material and two flags.
@@ -35,6 +36,9 @@ public:
     void dump() const override;
     [[nodiscard]] bool load(std::istream& is) override;
     [[nodiscard]] bool save(std::ostream& os) const override;
+    // The record save writes for a plain triangle, added to lines; for streams that format
+    // numbers as LineWriter does.
+    void appendTo(LineWriter& lines) const;
     virtual void reverseOrientation();
 
     void initializePoints();

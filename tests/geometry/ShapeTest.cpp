@@ -403,6 +403,33 @@ std::string triangleBlock(const Triangle& t) {
     return out.str();
 }
 
+// A large mesh is written in chunks, a face of another class through its own save: the text is
+// still the faces' own records in the mesh's order, whatever the stream's format.
+TEST(ShapeStorage, SaveWritesEachFaceRecordInOrder) {
+    Shape shape;
+    const Vector4D uv(0.5f, 0.25f, 0, 0);
+    for (int i = 0; i < 3000; ++i) {
+        const float x = static_cast<float>(i) * 0.37f;
+        if (i == 1500)
+            shape.addTriangle(new TriangleTextured(P(x, 0, 0), P(x, 1, 0), P(x, 0, 1), nullptr,
+                                                   nullptr, nullptr, nullptr, &uv, &uv, &uv));
+        else
+            shape.addTriangle(new Triangle(P(x, -2, 1e-7f), P(x, 1, 0), P(x, 0, 1e9f)));
+    }
+    for (bool showpos : {false, true}) {
+        std::ostringstream saved, expected;
+        if (showpos) {
+            saved << std::showpos;
+            expected << std::showpos;
+        }
+        ASSERT_TRUE(shape.save(saved));
+        expected << "Shape\n" << shape.triangles.size() << "\n";
+        for (const Triangle* t : shape.triangles) ASSERT_TRUE(t->save(expected));
+        EXPECT_GT(saved.str().size(), 1u << 16);
+        EXPECT_EQ(saved.str(), expected.str()) << "showpos " << showpos;
+    }
+}
+
 TEST(ShapeStorage, LoadFailuresKeepTheEarlierTriangles) {
     const Triangle t1(P(0, 0, 0), P(1, 0, 0), P(0, 1, 0));
     const Triangle t2(P(0, 0, 1), P(1, 0, 1), P(0, 1, 1));
