@@ -312,15 +312,11 @@ Shape3D* ObjectBuilt::getCreateAvatar(long long clusterIndex) {
     avatar->setShaderProgram(shaderProgram);
     avatars[clusterIndex] = avatar;
 
-    const long long size = voxels.size;
-    const long long slab = 4 * size * size;
-    const long long q = slab != 0 ? clusterIndex / slab : 0;
+    long long cluster[3];
+    voxels.getCluster(clusterIndex, cluster);
     // A whole line, so the next log line is not glued onto it.
-    std::cout << "i: " << q << " i: " << q - size << std::endl;
-    if (size > 0) {
-        const long long r = clusterIndex - q * slab;
-        const long long cluster[3] = {q - size, r / (2 * size) - size,
-                                      r - (r / (2 * size)) * 2 * size - size};
+    std::cout << "i: " << cluster[0] + voxels.size << " i: " << cluster[0] << std::endl;
+    if (voxels.size > 0) {
         const float edge = static_cast<float>(voxels.clusterSize) * voxels.scale;
         avatar->getMatrixObjectChange()->setPosition(static_cast<float>(cluster[0]) * edge,
                                                      static_cast<float>(cluster[1]) * edge,
@@ -341,6 +337,8 @@ bool ObjectBuilt::removeAvatar(long long clusterIndex) {
     avatars.erase(found);
     avatarCacheValid = false;
     avatarCache = nullptr;
+    unreadBorders.erase(clusterIndex);
+    remakeNeighbours(clusterIndex, borders.forget(clusterIndex));
     if (compound) {
         for (auto it = compound->components.begin(); it != compound->components.end(); ++it) {
             if (it->second->component != avatar) continue;
@@ -398,6 +396,7 @@ void ObjectBuilt::adoptAvatar(long long clusterIndex, Shape3D* avatar) {
     placementStale = true;
     unmadeAvatars.insert(clusterIndex);
     unboundedAvatars.insert(clusterIndex);
+    unreadBorders.insert(clusterIndex);
 }
 
 void ObjectBuilt::avatarChanged(long long clusterIndex) {
@@ -406,6 +405,7 @@ void ObjectBuilt::avatarChanged(long long clusterIndex) {
     avatar->meshChanged();
     unmadeAvatars.insert(clusterIndex);
     unboundedAvatars.insert(clusterIndex);
+    unreadBorders.insert(clusterIndex);
 }
 
 void ObjectBuilt::releaseAvatars() {
@@ -414,6 +414,8 @@ void ObjectBuilt::releaseAvatars() {
     avatars.clear();
     unmadeAvatars.clear();
     unboundedAvatars.clear();
+    unreadBorders.clear();
+    borders.clear();
     avatarCacheValid = false;
     avatarCache = nullptr;
 }
@@ -434,10 +436,13 @@ void ObjectBuilt::placeAvatars() {
 bool ObjectBuilt::refreshCompound() {
     if (!compound) return false;
     placeAvatars();
+    readBorders();
     // An avatar that fails to make stays to be made; the others are made all the same.
     bool made = true;
     for (auto it = unmadeAvatars.begin(); it != unmadeAvatars.end();) {
         Shape3D* avatar = getAvatar(*it);
+        if (avatar && avatar->shape)
+            avatar->hiddenFaces = borders.hiddenFaces(*it, avatar->shape->triangles.size());
         if (avatar && !avatar->make()) {
             made = false;
             ++it;
@@ -447,6 +452,23 @@ bool ObjectBuilt::refreshCompound() {
     }
     refreshLimits();
     return made;
+}
+
+void ObjectBuilt::readBorders() {
+    for (long long key : unreadBorders) {
+        const Shape3D* avatar = getAvatar(key);
+        remakeNeighbours(key, borders.update(key, avatar ? avatar->shape : nullptr));
+    }
+    unreadBorders.clear();
+}
+
+void ObjectBuilt::remakeNeighbours(long long clusterIndex, unsigned walls) {
+    for (int wall = 0; wall < 6; ++wall) {
+        long long across = 0;
+        if ((walls & (1u << wall)) != 0 && borders.neighbour(clusterIndex, wall, across) &&
+            avatars.count(across) != 0)
+            unmadeAvatars.insert(across);
+    }
 }
 
 void ObjectBuilt::refreshWithoutUpload() {

@@ -7,6 +7,7 @@
 
 #include "building/BuildingEdit.h"
 #include "building/BuildingVoxel.h"
+#include "building/ClusterBorders.h"
 #include "core/ISerializable.h"
 #include "geometry/Shape.h"
 #include "math/Matrix4D.h"
@@ -143,11 +144,20 @@ private:
     void refreshLimits();
     // Every avatar's placement from the compound's, when that or the set of avatars changed.
     void placeAvatars();
+    // Reads the wall faces of the avatars changed since last time; the neighbours whose hidden
+    // faces this changes are to be made again.
+    void readBorders();
+    // The avatars across the given walls of a cluster are to be made again.
+    void remakeNeighbours(long long clusterIndex, unsigned walls);
 
     // Avatars whose mesh changed since they were last made, and since their limits were last
     // computed.
     std::set<long long> unmadeAvatars;
     std::set<long long> unboundedAvatars;
+    // The faces on the clusters' walls, and the avatars whose mesh changed since they were read:
+    // faces that meet across a wall are not drawn.
+    ClusterBorders borders{voxels};
+    std::set<long long> unreadBorders;
     // The compound and its placement when the avatars were last placed.
     const Compound3D* placedCompound = nullptr;
     Matrix4D placedAt;

@@ -126,6 +126,8 @@ void ObjectBuilt::installShapes(std::map<long long, Shape3D*>& meshes) {
     avatars.clear();
     unmadeAvatars.clear();
     unboundedAvatars.clear();
+    unreadBorders.clear();
+    borders.clear();
     for (auto& [key, avatar] : meshes) {
         avatar->setShaderProgram(shaderProgram);
         avatars[key] = avatar;

@@ -221,12 +221,19 @@ bool Shape3D::getIntersectingLine(const Vector4D& origin, const Vector4D& direct
 bool Shape3D::make() {
     if (!Object3D::make()) return false;
     if (shape == nullptr || structure == nullptr) return false;
-    const size_t count = 3 * shape->triangles.size();
+    const size_t faces = shape->triangles.size();
+    const bool filtered = hiddenFaces.size() == faces;
+    const size_t hidden =
+        filtered ? static_cast<size_t>(std::count(hiddenFaces.begin(), hiddenFaces.end(), true))
+                 : 0;
+    const size_t count = 3 * (faces - hidden);
     auto* vertices = new GPattern[count];
     auto* indices = new unsigned int[count];
     textured = !shape->triangles.empty() && isTextured(*shape->triangles.front());
     unsigned int k = 0;
+    size_t place = 0;
     for (const Triangle* t : shape->triangles) {
+        if (filtered && hiddenFaces[place++]) continue;
         Vector4D normal = t->getNormal();
         normal.normalize3D();
         const int code = t->material != nullptr ? static_cast<int>(t->material->code) : 0;

@@ -41,6 +41,8 @@ public:
 
     // The cluster index of cluster coordinates, which must lie in [-size, size).
     long long getClusterIndex(long long ci, long long cj, long long ck) const;
+    // The cluster coordinates of a cluster index (the inverse of getClusterIndex).
+    void getCluster(long long index, long long cluster[3]) const;
     // Destroys every cluster and empties the cache.
     void releaseClusters();
 
@@ -187,6 +189,17 @@ void VoxelBufferSparseObject<T>::setDensity(T* voxel, long long i, long long j, 
     if (cluster->empty) cluster->fill();
     cluster->setDensityLocal(voxel, static_cast<int>(local[0]), static_cast<int>(local[1]),
                              static_cast<int>(local[2]));
+}
+
+template <class T>
+void VoxelBufferSparseObject<T>::getCluster(long long index, long long cluster[3]) const {
+    const long long s = size;
+    const long long slab = 4 * s * s;
+    const long long q = slab != 0 ? index / slab : 0;
+    const long long r = index - q * slab;
+    cluster[0] = q - s;
+    cluster[1] = s != 0 ? r / (2 * s) - s : 0;
+    cluster[2] = s != 0 ? r - (r / (2 * s)) * 2 * s - s : 0;
 }
 
 template <class T>

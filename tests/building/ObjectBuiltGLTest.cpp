@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
@@ -10,6 +12,7 @@
 #include "BuiltTestSupport.h"
 #include "geometry/MaterialManager.h"
 #include "render/GLBaseStructure.h"
+#include "render/GLHeaders.h"
 #include "render/GPattern.h"
 #include "render/ShaderProgramBase.h"
 #include "render/ShaderProgramManager.h"
@@ -67,14 +70,14 @@ protected:
         return avatar ? avatar->structure->getIndexCount() : -1;
     }
 
-    // Draws the building and returns the pixel at the centre of cell (i, j) of the z = 0 layer.
-    void render() {
+    // Draws the building, turned by the given rotation about the origin.
+    void render(const Matrix4D& turn = Matrix4D::getI4()) {
         ShaderProgramManager::getInstance()->useProgram(program);
         projection.setI4();
         projection.m[0] = 0.25f;
         projection.m[5] = 0.25f;
-        projection.m[10] = 0.1f;
-        view.setI4();
+        projection.m[10] = -0.1f;  // nearer, lower depth
+        view = turn;
         view.m[14] = -3.0f;
         program->setMatrixProjection(&projection);
         program->setMatrixView(&view);
@@ -91,7 +94,28 @@ protected:
         clear(0, 0, 0, 0);
         building->compound->draw();
     }
+    // The pixel at the centre of cell (i, j) of the z = 0 layer, seen head on.
     Pixel cellPixel(int i, int j) const { return pixel(36 + 8 * i, 36 + 8 * j); }
+
+    // Random additions and removals of every kind of block in the cells around the origin, where
+    // eight clusters meet; the building is refreshed after each.
+    void editAroundTheOrigin(int edits) {
+        std::mt19937 random(7);
+        const auto kinds = static_cast<unsigned int>(BuildingStore::getInstance()->blocks.size());
+        for (int n = 0; n < edits; ++n) {
+            const int i = static_cast<int>(random() % 6) - 3,
+                      j = static_cast<int>(random() % 6) - 3,
+                      k = static_cast<int>(random() % 6) - 3;
+            {
+                CoutCapture quiet;
+                if (!building->removeBlockLocal(i, j, k))
+                    (void)building->addBlockLocal(
+                        BuildingStore::getInstance()->getBuildingBlock(random() % kinds), i, j, k,
+                        BuildingVoxel::matricesRotation[random() % 24], palette(random() % 3));
+            }
+            ASSERT_TRUE(building->refreshCompound()) << "case edit " << n;
+        }
+    }
 
     ShaderProgramBase* program = nullptr;
     ObjectBuilt* building = nullptr;
@@ -122,8 +146,10 @@ TEST_F(ObjectBuiltGLTest, EveryEditIsUploadedWithTheNextRefresh) {
         int originIndices, westIndices;  // of the avatars of clusters (0,0,0) and (-1,0,0)
     } steps[] = {
         {"add beside", true, {1, 0, 0}, 1, 60, -1},
-        {"add in another cluster", true, {-1, 0, 0}, 2, 60, 36},
-        {"remove beside", false, {1, 0, 0}, 0, 36, 36},
+        // The two faces that meet on the wall x = 0 are not drawn, on either side.
+        {"add in another cluster", true, {-1, 0, 0}, 2, 54, 30},
+        {"remove beside", false, {1, 0, 0}, 0, 30, 30},
+        // The face of (0, 0, 0) on the wall is drawn again once its neighbour is gone.
         {"empty the other cluster", false, {-1, 0, 0}, 0, 36, 0},
     };
     for (const Step& s : steps) {
@@ -180,20 +206,7 @@ TEST_F(ObjectBuiltGLTest, BlocksAreDrawnInTheirCellsWithTheirMaterial) {
 // only what changed, leave the same vertex arrays, limits and pixels as making every avatar
 // again; a building loaded from its save saves the same text.
 TEST_F(ObjectBuiltGLTest, RefreshingWhatChangedMatchesAWholeRebuild) {
-    std::mt19937 random(7);
-    const auto kinds = static_cast<unsigned int>(BuildingStore::getInstance()->blocks.size());
-    for (int n = 0; n < 400; ++n) {
-        const int i = static_cast<int>(random() % 6) - 3, j = static_cast<int>(random() % 6) - 3,
-                  k = static_cast<int>(random() % 6) - 3;
-        {
-            CoutCapture quiet;
-            if (!building->removeBlockLocal(i, j, k))
-                (void)building->addBlockLocal(
-                    BuildingStore::getInstance()->getBuildingBlock(random() % kinds), i, j, k,
-                    BuildingVoxel::matricesRotation[random() % 24], palette(random() % 3));
-        }
-        ASSERT_TRUE(building->refreshCompound()) << "case edit " << n;
-    }
+    editAroundTheOrigin(400);
     struct Made {
         std::vector<unsigned char> vertices;
         std::vector<unsigned int> indices;
@@ -252,6 +265,78 @@ TEST_F(ObjectBuiltGLTest, RefreshingWhatChangedMatchesAWholeRebuild) {
     ASSERT_TRUE(loaded.save(again));
     EXPECT_TRUE(again.str() == saved.str());
     loaded.releaseAvatars();
+}
+
+// Faces that meet across a cluster wall are left out of the drawing: from any side, back faces
+// culled or not, the building looks exactly as with every face drawn (with the editor's depth
+// test), and a building read afresh from its save leaves out the same faces as the one edited
+// step by step.
+TEST_F(ObjectBuiltGLTest, FacesMeetingAcrossClusterWallsChangeNoPixel) {
+    {
+        CoutCapture quiet;
+        for (int i = -3; i < 3; ++i)
+            for (int j = -3; j < 3; ++j)
+                for (int k = -3; k < 3; ++k)
+                    (void)building->addBlockLocal(
+                        cube(), i, j, k, identity,
+                        palette(static_cast<unsigned int>(i + j + k + 9) % 3));
+    }
+    editAroundTheOrigin(100);
+    auto turned = [](float x, float y) {
+        Matrix4D turn = Matrix4D::getI4();
+        turn.rotX(x);
+        turn.rotY(y);
+        return turn;
+    };
+    const Matrix4D turns[] = {Matrix4D::getI4(), turned(0.7f, 0.5f), turned(-0.9f, 2.5f),
+                              turned(3.1f, -1.2f), turned(1.57f, 0.0f)};
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glCullFace(GL_BACK);
+    auto renderAll = [&] {
+        std::vector<std::vector<Pixel>> views;
+        for (bool culled : {true, false}) {
+            if (culled)
+                glEnable(GL_CULL_FACE);
+            else
+                glDisable(GL_CULL_FACE);
+            for (const Matrix4D& turn : turns) {
+                render(turn);
+                views.push_back(readPixels());
+            }
+        }
+        return views;
+    };
+    const std::vector<std::vector<Pixel>> withHiddenFaces = renderAll();
+    size_t hidden = 0;
+    std::map<long long, std::vector<bool>> incremental;
+    for (const auto& [key, avatar] : building->avatars) {
+        hidden += static_cast<size_t>(
+            std::count(avatar->hiddenFaces.begin(), avatar->hiddenFaces.end(), true));
+        incremental[key] = avatar->hiddenFaces;
+    }
+    EXPECT_GT(hidden, 50u);
+
+    std::ostringstream saved;
+    ASSERT_TRUE(building->save(saved));
+    ObjectBuilt loaded(16);
+    loaded.shaderProgram = program;
+    std::istringstream in(saved.str());
+    std::string word;
+    in >> word;
+    {
+        CoutCapture quiet;
+        ASSERT_TRUE(loaded.load(in));
+    }
+    for (const auto& [key, avatar] : loaded.avatars)
+        EXPECT_EQ(avatar->hiddenFaces, incremental[key]) << "cluster " << key;
+    loaded.releaseAvatars();
+
+    for (auto& [key, avatar] : building->avatars) avatar->hiddenFaces.clear();
+    ASSERT_TRUE(building->compound->make());
+    const std::vector<std::vector<Pixel>> withEveryFace = renderAll();
+    for (size_t v = 0; v < withEveryFace.size(); ++v)
+        EXPECT_TRUE(withEveryFace[v] == withHiddenFaces[v]) << "view " << v;
 }
 
 TEST_F(ObjectBuiltGLTest, ALoadedBuildingIsUploadedAndDrawn) {

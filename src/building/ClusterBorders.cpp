@@ -1,0 +1,157 @@
+#include "building/ClusterBorders.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "geometry/Shape.h"
+#include "geometry/Triangle.h"
+
+namespace velmur {
+
+namespace {
+
+constexpr double steps = 1024.0;  // per cell
+
+using Corner = std::array<long long, 3>;
+
+std::uint64_t mix(std::uint64_t h) {
+    h ^= h >> 30;
+    h *= 0xbf58476d1ce4e5b9ULL;
+    h ^= h >> 27;
+    h *= 0x94d049bb133111ebULL;
+    return h ^ (h >> 31);
+}
+
+// The corners of a face in steps of the grid; false when one is too far out to say.
+bool rounded(const Triangle& t, double perUnit, Corner corners[3]) {
+    for (int v = 0; v < 3; ++v) {
+        const float xyz[3] = {t.points[v]->x, t.points[v]->y, t.points[v]->z};
+        for (int a = 0; a < 3; ++a) {
+            const double at = static_cast<double>(xyz[a]) * perUnit;
+            if (!(std::fabs(at) < 1e15)) return false;
+            corners[v][a] = std::llround(at);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+unsigned ClusterBorders::update(long long cluster, const Shape* mesh) {
+    std::vector<Face> faces;
+    if (mesh && grid.scale > 0.0f) {
+        long long coordinates[3];
+        grid.getCluster(cluster, coordinates);
+        const long long span = grid.clusterSize * static_cast<long long>(steps);
+        const double perUnit = steps / static_cast<double>(grid.scale);
+        std::uint32_t number = 0;
+        for (const Triangle* t : mesh->triangles) {
+            Corner corners[3];
+            const std::uint32_t place = number++;
+            if (!rounded(*t, perUnit, corners)) continue;
+            int wall = -1;
+            for (int a = 0; a < 3 && wall < 0; ++a) {
+                const long long at = corners[0][a];
+                if (corners[1][a] != at || corners[2][a] != at) continue;
+                if (at == coordinates[a] * span) wall = 2 * a;
+                if (at == (coordinates[a] + 1) * span) wall = 2 * a + 1;
+            }
+            if (wall < 0) continue;
+            std::sort(corners, corners + 3);
+            std::uint64_t key = 0;
+            for (const Corner& c : corners)
+                for (long long v : c) key = mix(key ^ static_cast<std::uint64_t>(v));
+            faces.push_back({key, place, static_cast<std::uint8_t>(wall)});
+        }
+        std::sort(faces.begin(), faces.end(), [](const Face& a, const Face& b) {
+            if (a.wall != b.wall) return a.wall < b.wall;
+            if (a.key != b.key) return a.key < b.key;
+            return a.number < b.number;
+        });
+    }
+
+    auto found = walls.find(cluster);
+    static const std::vector<Face> none;
+    const std::vector<Face>& previous = found != walls.end() ? found->second : none;
+    unsigned changed = 0;
+    for (int wall = 0; wall < 6; ++wall) {
+        size_t first = 0, last = 0, oldFirst = 0, oldLast = 0;
+        wallRange(faces, wall, first, last);
+        wallRange(previous, wall, oldFirst, oldLast);
+        const bool same =
+            last - first == oldLast - oldFirst &&
+            std::equal(faces.begin() + first, faces.begin() + last, previous.begin() + oldFirst,
+                       [](const Face& a, const Face& b) { return a.key == b.key; });
+        if (!same) changed |= 1u << wall;
+    }
+    if (faces.empty()) {
+        if (found != walls.end()) walls.erase(found);
+    } else if (found != walls.end()) {
+        found->second.swap(faces);
+    } else {
+        walls.emplace(cluster, std::move(faces));
+    }
+    return changed;
+}
+
+unsigned ClusterBorders::forget(long long cluster) {
+    auto found = walls.find(cluster);
+    if (found == walls.end()) return 0;
+    unsigned had = 0;
+    for (const Face& face : found->second) had |= 1u << face.wall;
+    walls.erase(found);
+    return had;
+}
+
+bool ClusterBorders::neighbour(long long cluster, int wall, long long& across) const {
+    long long coordinates[3];
+    grid.getCluster(cluster, coordinates);
+    long long& moved = coordinates[wall / 2];
+    moved += (wall % 2 != 0) ? 1 : -1;
+    if (moved < -grid.size || moved >= grid.size) return false;
+    across = grid.getClusterIndex(coordinates[0], coordinates[1], coordinates[2]);
+    return true;
+}
+
+std::vector<bool> ClusterBorders::hiddenFaces(long long cluster, size_t faceCount) const {
+    std::vector<bool> hidden(faceCount, false);
+    auto mine = walls.find(cluster);
+    if (mine == walls.end()) return hidden;
+    for (int wall = 0; wall < 6; ++wall) {
+        size_t i = 0, end = 0;
+        wallRange(mine->second, wall, i, end);
+        long long across = 0;
+        if (i == end || !neighbour(cluster, wall, across)) continue;
+        auto theirs = walls.find(across);
+        if (theirs == walls.end()) continue;
+        size_t j = 0, theirEnd = 0;
+        wallRange(theirs->second, wall ^ 1, j, theirEnd);
+        // Both lists are sorted by key: equal keys are paired one to one.
+        while (i < end && j < theirEnd) {
+            const Face& a = mine->second[i];
+            const Face& b = theirs->second[j];
+            if (a.key < b.key) {
+                ++i;
+            } else if (b.key < a.key) {
+                ++j;
+            } else {
+                if (a.number < faceCount) hidden[a.number] = true;
+                ++i;
+                ++j;
+            }
+        }
+    }
+    return hidden;
+}
+
+void ClusterBorders::wallRange(const std::vector<Face>& faces, int wall, size_t& first,
+                               size_t& last) {
+    auto byWall = [](const Face& face, int w) { return face.wall < w; };
+    first = static_cast<size_t>(std::lower_bound(faces.begin(), faces.end(), wall, byWall) -
+                                faces.begin());
+    last = static_cast<size_t>(std::lower_bound(faces.begin(), faces.end(), wall + 1, byWall) -
+                               faces.begin());
+}
+
+}  // namespace velmur

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "building/BuildingVoxel.h"
+#include "voxel/VoxelBufferSparseObject.h"
+
+namespace velmur {
+
+class Shape;
+
+// The faces of each cluster's mesh that lie on the walls of the cluster, and which of them meet
+// an equal face of the neighbouring cluster across a wall. Such a pair is what fusing the two
+// blocks into one mesh would have cancelled: both faces lie inside the building, so neither is
+// drawn, while both stay in the meshes (they are saved and picked as before).
+// Faces are compared by their corners rounded to 1/1024 of a cell, as a set (orientation does
+// not matter, as in fusing); a pair missed by the rounding is merely drawn.
+class ClusterBorders {
+public:
+    using Grid = VoxelBufferSparseObject<BuildingVoxel>;
+
+    // The grid gives the cluster layout and the cell scale, read at each call.
+    explicit ClusterBorders(const Grid& grid) : grid(grid) {}
+
+    // Reads again the wall faces of a cluster's mesh (null: none); returns the walls whose faces
+    // changed, one bit per wall (bit 2a: the low wall on axis a, 2a + 1: the high one).
+    unsigned update(long long cluster, const Shape* mesh);
+    // Forgets a cluster; returns the walls that had faces.
+    unsigned forget(long long cluster);
+    void clear() { walls.clear(); }
+    // The cluster across a wall; false beyond the grid.
+    bool neighbour(long long cluster, int wall, long long& across) const;
+    // One flag per face of the cluster's mesh, in mesh order: whether it meets an equal face
+    // across a wall. faceCount is the mesh's number of faces when it was last read.
+    std::vector<bool> hiddenFaces(long long cluster, size_t faceCount) const;
+
+private:
+    struct Face {
+        std::uint64_t key;
+        std::uint32_t number;  // place in the mesh
+        std::uint8_t wall;
+    };
+    // The faces of one wall in a sorted list: [first, last).
+    static void wallRange(const std::vector<Face>& faces, int wall, size_t& first, size_t& last);
+
+    const Grid& grid;
+    // Per cluster, its wall faces sorted by wall, then key.
+    std::unordered_map<long long, std::vector<Face>> walls;
+};
+
+}  // namespace velmur
