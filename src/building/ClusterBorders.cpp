@@ -30,7 +30,7 @@ bool rounded(const Triangle& t, double perUnit, Corner corners[3]) {
         for (int a = 0; a < 3; ++a) {
             const double at = static_cast<double>(xyz[a]) * perUnit;
             if (!(std::fabs(at) < 1e15)) return false;
-            corners[v][a] = std::llround(at);
+            corners[v][a] = static_cast<long long>(at < 0.0 ? at - 0.5 : at + 0.5);
         }
     }
     return true;
@@ -38,17 +38,18 @@ bool rounded(const Triangle& t, double perUnit, Corner corners[3]) {
 
 }  // namespace
 
-unsigned ClusterBorders::update(long long cluster, const Shape* mesh) {
+unsigned ClusterBorders::update(long long cluster, Shape* mesh) {
     std::vector<Face> faces;
     if (mesh && grid.scale > 0.0f) {
         long long coordinates[3];
         grid.getCluster(cluster, coordinates);
         const long long span = grid.clusterSize * static_cast<long long>(steps);
         const double perUnit = steps / static_cast<double>(grid.scale);
-        std::uint32_t number = 0;
-        for (const Triangle* t : mesh->triangles) {
+        std::uint32_t place = 0;
+        for (Triangle* t : mesh->triangles) {
             Corner corners[3];
-            const std::uint32_t place = number++;
+            t->drawn = true;
+            ++place;
             if (!rounded(*t, perUnit, corners)) continue;
             int wall = -1;
             for (int a = 0; a < 3 && wall < 0; ++a) {
@@ -62,12 +63,12 @@ unsigned ClusterBorders::update(long long cluster, const Shape* mesh) {
             std::uint64_t key = 0;
             for (const Corner& c : corners)
                 for (long long v : c) key = mix(key ^ static_cast<std::uint64_t>(v));
-            faces.push_back({key, place, static_cast<std::uint8_t>(wall)});
+            faces.push_back({key, t, place, static_cast<std::uint8_t>(wall)});
         }
         std::sort(faces.begin(), faces.end(), [](const Face& a, const Face& b) {
             if (a.wall != b.wall) return a.wall < b.wall;
             if (a.key != b.key) return a.key < b.key;
-            return a.number < b.number;
+            return a.place < b.place;
         });
     }
 
@@ -114,13 +115,14 @@ bool ClusterBorders::neighbour(long long cluster, int wall, long long& across) c
     return true;
 }
 
-std::vector<bool> ClusterBorders::hiddenFaces(long long cluster, size_t faceCount) const {
-    std::vector<bool> hidden(faceCount, false);
+void ClusterBorders::match(long long cluster) {
     auto mine = walls.find(cluster);
-    if (mine == walls.end()) return hidden;
+    if (mine == walls.end()) return;
+    std::vector<Face>& faces = mine->second;
+    for (Face& face : faces) face.face->drawn = true;
     for (int wall = 0; wall < 6; ++wall) {
         size_t i = 0, end = 0;
-        wallRange(mine->second, wall, i, end);
+        wallRange(faces, wall, i, end);
         long long across = 0;
         if (i == end || !neighbour(cluster, wall, across)) continue;
         auto theirs = walls.find(across);
@@ -129,20 +131,17 @@ std::vector<bool> ClusterBorders::hiddenFaces(long long cluster, size_t faceCoun
         wallRange(theirs->second, wall ^ 1, j, theirEnd);
         // Both lists are sorted by key: equal keys are paired one to one.
         while (i < end && j < theirEnd) {
-            const Face& a = mine->second[i];
-            const Face& b = theirs->second[j];
-            if (a.key < b.key) {
+            const std::uint64_t key = faces[i].key, other = theirs->second[j].key;
+            if (key < other) {
                 ++i;
-            } else if (b.key < a.key) {
+            } else if (other < key) {
                 ++j;
             } else {
-                if (a.number < faceCount) hidden[a.number] = true;
-                ++i;
+                faces[i++].face->drawn = false;
                 ++j;
             }
         }
     }
-    return hidden;
 }
 
 void ClusterBorders::wallRange(const std::vector<Face>& faces, int wall, size_t& first,

@@ -10,6 +10,7 @@
 namespace velmur {
 
 class Shape;
+class Triangle;
 
 // The faces of each cluster's mesh that lie on the walls of the cluster, and which of them meet
 // an equal face of the neighbouring cluster across a wall. Such a pair is what fusing the two
@@ -24,29 +25,32 @@ public:
     // The grid gives the cluster layout and the cell scale, read at each call.
     explicit ClusterBorders(const Grid& grid) : grid(grid) {}
 
-    // Reads again the wall faces of a cluster's mesh (null: none); returns the walls whose faces
-    // changed, one bit per wall (bit 2a: the low wall on axis a, 2a + 1: the high one).
-    unsigned update(long long cluster, const Shape* mesh);
+    // Reads again the wall faces of a cluster's mesh (null: none) and marks every face of it
+    // drawn until match says otherwise; returns the walls whose faces changed, one bit per wall
+    // (bit 2a: the low wall on axis a, 2a + 1: the high one).
+    unsigned update(long long cluster, Shape* mesh);
     // Forgets a cluster; returns the walls that had faces.
     unsigned forget(long long cluster);
     void clear() { walls.clear(); }
     // The cluster across a wall; false beyond the grid.
     bool neighbour(long long cluster, int wall, long long& across) const;
-    // One flag per face of the cluster's mesh, in mesh order: whether it meets an equal face
-    // across a wall. faceCount is the mesh's number of faces when it was last read.
-    std::vector<bool> hiddenFaces(long long cluster, size_t faceCount) const;
+    // Marks the wall faces of a cluster drawn or not, by whether they meet an equal face across
+    // the wall. The cluster's mesh must have kept every wall face since it was last read: only
+    // the faces of cells away from the walls may have changed.
+    void match(long long cluster);
 
 private:
     struct Face {
         std::uint64_t key;
-        std::uint32_t number;  // place in the mesh
+        Triangle* face;
+        std::uint32_t place;  // in the mesh, to keep the mesh order among equal keys
         std::uint8_t wall;
     };
     // The faces of one wall in a sorted list: [first, last).
     static void wallRange(const std::vector<Face>& faces, int wall, size_t& first, size_t& last);
 
     const Grid& grid;
-    // Per cluster, its wall faces sorted by wall, then key.
+    // Per cluster, its wall faces sorted by wall, then key, then place.
     std::unordered_map<long long, std::vector<Face>> walls;
 };
 

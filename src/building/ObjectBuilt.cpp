@@ -202,7 +202,7 @@ bool ObjectBuilt::addBlockLocal(const BuildingBlock* block, int i, int j, int k,
         Shape3D* avatar = getCreateAvatar(clusterIndex);
         if (!avatar->shape) avatar->setShape(new Shape());
         avatar->shape->fuse(*shape);
-        avatarChanged(clusterIndex);
+        meshChanged(clusterIndex, againstClusterWall(i, j, k));
         delete shape;
     }
     return true;
@@ -233,7 +233,7 @@ bool ObjectBuilt::removeBlockLocal(int i, int j, int k) {
     if (shape && avatar && avatar->shape) {
         avatar->shape->unfuse(*shape);
         restoreUncoveredFaces(*avatar->shape, *shape);
-        avatarChanged(clusterIndex);
+        meshChanged(clusterIndex, againstClusterWall(i, j, k));
     }
     delete shape;
     return true;
@@ -338,7 +338,8 @@ bool ObjectBuilt::removeAvatar(long long clusterIndex) {
     avatarCacheValid = false;
     avatarCache = nullptr;
     unreadBorders.erase(clusterIndex);
-    remakeNeighbours(clusterIndex, borders.forget(clusterIndex));
+    unmatchedBorders.erase(clusterIndex);
+    rematchNeighbours(clusterIndex, borders.forget(clusterIndex));
     if (compound) {
         for (auto it = compound->components.begin(); it != compound->components.end(); ++it) {
             if (it->second->component != avatar) continue;
@@ -399,13 +400,24 @@ void ObjectBuilt::adoptAvatar(long long clusterIndex, Shape3D* avatar) {
     unreadBorders.insert(clusterIndex);
 }
 
-void ObjectBuilt::avatarChanged(long long clusterIndex) {
+void ObjectBuilt::avatarChanged(long long clusterIndex) { meshChanged(clusterIndex, true); }
+
+void ObjectBuilt::meshChanged(long long clusterIndex, bool wallsTouched) {
     Shape3D* avatar = getAvatar(clusterIndex);
     if (!avatar) return;
     avatar->meshChanged();
     unmadeAvatars.insert(clusterIndex);
     unboundedAvatars.insert(clusterIndex);
-    unreadBorders.insert(clusterIndex);
+    if (wallsTouched) unreadBorders.insert(clusterIndex);
+}
+
+bool ObjectBuilt::againstClusterWall(int i, int j, int k) const {
+    for (long long cell : {i, j, k}) {
+        long long cluster = 0, local = 0;
+        VoxelBuffer::spreadCluster(cell, cluster, local, voxels.clusterSize);
+        if (local == 0 || local == voxels.clusterSize - 1) return true;
+    }
+    return false;
 }
 
 void ObjectBuilt::releaseAvatars() {
@@ -415,6 +427,7 @@ void ObjectBuilt::releaseAvatars() {
     unmadeAvatars.clear();
     unboundedAvatars.clear();
     unreadBorders.clear();
+    unmatchedBorders.clear();
     borders.clear();
     avatarCacheValid = false;
     avatarCache = nullptr;
@@ -436,13 +449,11 @@ void ObjectBuilt::placeAvatars() {
 bool ObjectBuilt::refreshCompound() {
     if (!compound) return false;
     placeAvatars();
-    readBorders();
+    matchBorders();
     // An avatar that fails to make stays to be made; the others are made all the same.
     bool made = true;
     for (auto it = unmadeAvatars.begin(); it != unmadeAvatars.end();) {
         Shape3D* avatar = getAvatar(*it);
-        if (avatar && avatar->shape)
-            avatar->hiddenFaces = borders.hiddenFaces(*it, avatar->shape->triangles.size());
         if (avatar && !avatar->make()) {
             made = false;
             ++it;
@@ -454,20 +465,27 @@ bool ObjectBuilt::refreshCompound() {
     return made;
 }
 
-void ObjectBuilt::readBorders() {
+void ObjectBuilt::matchBorders() {
     for (long long key : unreadBorders) {
-        const Shape3D* avatar = getAvatar(key);
-        remakeNeighbours(key, borders.update(key, avatar ? avatar->shape : nullptr));
+        Shape3D* avatar = getAvatar(key);
+        rematchNeighbours(key, borders.update(key, avatar ? avatar->shape : nullptr));
+        unmatchedBorders.insert(key);
     }
     unreadBorders.clear();
+    for (long long key : unmatchedBorders) {
+        if (avatars.count(key) == 0) continue;
+        borders.match(key);
+        unmadeAvatars.insert(key);
+    }
+    unmatchedBorders.clear();
 }
 
-void ObjectBuilt::remakeNeighbours(long long clusterIndex, unsigned walls) {
+void ObjectBuilt::rematchNeighbours(long long clusterIndex, unsigned walls) {
     for (int wall = 0; wall < 6; ++wall) {
         long long across = 0;
         if ((walls & (1u << wall)) != 0 && borders.neighbour(clusterIndex, wall, across) &&
             avatars.count(across) != 0)
-            unmadeAvatars.insert(across);
+            unmatchedBorders.insert(across);
     }
 }
 

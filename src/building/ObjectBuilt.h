@@ -144,20 +144,26 @@ private:
     void refreshLimits();
     // Every avatar's placement from the compound's, when that or the set of avatars changed.
     void placeAvatars();
-    // Reads the wall faces of the avatars changed since last time; the neighbours whose hidden
-    // faces this changes are to be made again.
-    void readBorders();
-    // The avatars across the given walls of a cluster are to be made again.
-    void remakeNeighbours(long long clusterIndex, unsigned walls);
+    // Reads the wall faces that may have changed and matches them, with the neighbours' across
+    // the walls that changed; every avatar matched is to be made again.
+    void matchBorders();
+    // The avatars across the given walls of a cluster are to be matched again.
+    void rematchNeighbours(long long clusterIndex, unsigned walls);
+    // The bookkeeping of a changed mesh; its wall faces are read again when wallsTouched.
+    void meshChanged(long long clusterIndex, bool wallsTouched);
+    // Whether a cell lies against a wall of its cluster, where its block's faces may lie on it.
+    bool againstClusterWall(int i, int j, int k) const;
 
     // Avatars whose mesh changed since they were last made, and since their limits were last
     // computed.
     std::set<long long> unmadeAvatars;
     std::set<long long> unboundedAvatars;
-    // The faces on the clusters' walls, and the avatars whose mesh changed since they were read:
-    // faces that meet across a wall are not drawn.
+    // The faces on the clusters' walls, which are not drawn where they meet across a wall; the
+    // avatars whose wall faces may have changed since they were read, and those whose wall faces
+    // are to be matched again with their neighbours'.
     ClusterBorders borders{voxels};
     std::set<long long> unreadBorders;
+    std::set<long long> unmatchedBorders;
     // The compound and its placement when the avatars were last placed.
     const Compound3D* placedCompound = nullptr;
     Matrix4D placedAt;

@@ -127,6 +127,7 @@ void ObjectBuilt::installShapes(std::map<long long, Shape3D*>& meshes) {
     unmadeAvatars.clear();
     unboundedAvatars.clear();
     unreadBorders.clear();
+    unmatchedBorders.clear();
     borders.clear();
     for (auto& [key, avatar] : meshes) {
         avatar->setShaderProgram(shaderProgram);

@@ -79,6 +79,9 @@ public:
     Vector4D* normals[3] = {nullptr, nullptr, nullptr};
     bool hardness = false;
     bool ownership = true;
+    // Whether drawing shows this face: false for a face known to lie inside a solid, where no
+    // eye sees it. Not part of the face's value: neither saved, compared nor copied.
+    bool drawn = true;
     const Material* material = nullptr;
 
 private:

@@ -221,33 +221,32 @@ bool Shape3D::getIntersectingLine(const Vector4D& origin, const Vector4D& direct
 bool Shape3D::make() {
     if (!Object3D::make()) return false;
     if (shape == nullptr || structure == nullptr) return false;
-    const size_t faces = shape->triangles.size();
-    const bool filtered = hiddenFaces.size() == faces;
-    const size_t hidden =
-        filtered ? static_cast<size_t>(std::count(hiddenFaces.begin(), hiddenFaces.end(), true))
-                 : 0;
-    const size_t count = 3 * (faces - hidden);
-    auto* vertices = new GPattern[count];
-    auto* indices = new unsigned int[count];
     textured = !shape->triangles.empty() && isTextured(*shape->triangles.front());
-    unsigned int k = 0;
-    size_t place = 0;
+    // Faces that cannot be seen are left out; picking and saving still see them. The vertices
+    // are gathered in a buffer kept from make to make, then copied at their exact count.
+    static thread_local std::vector<GPattern> drawn;
+    drawn.clear();
     for (const Triangle* t : shape->triangles) {
-        if (filtered && hiddenFaces[place++]) continue;
+        if (!t->drawn) continue;
         Vector4D normal = t->getNormal();
         normal.normalize3D();
         const int code = t->material != nullptr ? static_cast<int>(t->material->code) : 0;
         // Faces without coordinates keep (0, 0) rather than reading what is not there.
         auto* mapped = textured ? dynamic_cast<const TriangleTextured*>(t) : nullptr;
-        for (int j = 0; j < 3; ++j, ++k) {
-            vertices[k].setPoint(*t->points[j]);
-            vertices[k].setNormal(normal);
-            vertices[k].setMaterialCode(code);
+        for (int j = 0; j < 3; ++j) {
+            GPattern& vertex = drawn.emplace_back();
+            vertex.setPoint(*t->points[j]);
+            vertex.setNormal(normal);
+            vertex.setMaterialCode(code);
             if (mapped != nullptr && mapped->mapCoords[j] != nullptr)
-                vertices[k].setUV(mapped->mapCoords[j]->x, mapped->mapCoords[j]->y);
-            indices[k] = k;
+                vertex.setUV(mapped->mapCoords[j]->x, mapped->mapCoords[j]->y);
         }
     }
+    const size_t count = drawn.size();
+    auto* vertices = new GPattern[count];
+    std::copy(drawn.begin(), drawn.end(), vertices);
+    auto* indices = new unsigned int[count];
+    for (size_t k = 0; k < count; ++k) indices[k] = static_cast<unsigned int>(k);
     return structure->make(vertices, static_cast<int>(count), indices, static_cast<int>(count));
 }
 

@@ -3,7 +3,6 @@
 #include <list>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "core/IFactory.h"
 #include "scene/Object3D.h"
@@ -59,7 +58,7 @@ public:
     // Replaces the mesh by the triangles of src whose material is m, moved out of src.
     virtual void drainShapeOfMaterial(Shape* src, const Material* m);
     // Rewrites the index array so the triangles farthest from the eye come first; false while
-    // some faces are hidden.
+    // some faces are not drawn.
     virtual bool reorganize(const Matrix4D& view);
     // Empties the structure and deletes the mesh.
     virtual bool clear();
@@ -79,10 +78,6 @@ public:
     std::string name;
     std::list<Index> indexes;
     bool textured = false;
-    // Faces, by their place in the mesh, that make() leaves out of the drawing because they
-    // cannot be seen; ignored unless it holds one flag per face. Picking and saving still see
-    // every face.
-    std::vector<bool> hiddenFaces;
 
 protected:
     struct PickGrid;

@@ -32,16 +32,11 @@ protected:
         mesh.fuse(*cube);
     }
     long long cluster(int ci, int cj, int ck) const { return grid.getClusterIndex(ci, cj, ck); }
-    long long hiddenCount(long long key, const Shape& mesh) const {
-        const std::vector<bool> flags = borders.hiddenFaces(key, mesh.triangles.size());
-        return std::count(flags.begin(), flags.end(), true);
-    }
-    // The faces flagged hidden, by their centre.
-    static std::vector<Vector4D> hiddenCentres(const Shape& mesh, const std::vector<bool>& flags) {
+    // The faces of a mesh that are not drawn, by their centre.
+    static std::vector<Vector4D> hiddenCentres(const Shape& mesh) {
         std::vector<Vector4D> centres;
-        size_t place = 0;
         for (const Triangle* t : mesh.triangles)
-            if (flags.at(place++)) centres.push_back(t->getIsoBaryCenter());
+            if (!t->drawn) centres.push_back(t->getIsoBaryCenter());
         return centres;
     }
 
@@ -60,18 +55,20 @@ TEST_F(ClusterBordersTest, FacesMeetingOnAWallAreHiddenOnBothSides) {
     EXPECT_EQ(borders.update(e, &east), 1u << 0);
 
     for (auto [key, mesh] : {std::pair{w, &west}, std::pair{e, &east}}) {
-        const std::vector<bool> flags = borders.hiddenFaces(key, mesh->triangles.size());
-        const std::vector<Vector4D> centres = hiddenCentres(*mesh, flags);
+        borders.match(key);
+        const std::vector<Vector4D> centres = hiddenCentres(*mesh);
         ASSERT_EQ(centres.size(), 2u) << "cluster " << key;
         for (const Vector4D& c : centres) EXPECT_EQ(c.x, 16.0f) << "cluster " << key;
     }
 
-    // A change away from the walls changes no wall; emptying the east wall does.
+    // A change away from the walls changes no wall; emptying the east wall does, and the west
+    // faces are drawn again once matched.
     addCube(west, 3, 3, 3);
     EXPECT_EQ(borders.update(w, &west), 0u);
     Shape empty;
     EXPECT_EQ(borders.update(e, &empty), 1u << 0);
-    EXPECT_EQ(hiddenCount(w, west), 0);
+    borders.match(w);
+    EXPECT_TRUE(hiddenCentres(west).empty());
 }
 
 TEST_F(ClusterBordersTest, FacesThatDoNotMatchExactlyStayDrawn) {
@@ -82,9 +79,10 @@ TEST_F(ClusterBordersTest, FacesThatDoNotMatchExactlyStayDrawn) {
     const long long below = cluster(0, -1, 0), above = cluster(0, 0, 0);
     borders.update(below, &low);
     borders.update(above, &shifted);
-    EXPECT_EQ(hiddenCount(below, low), 0);
-    // A stale face count gives no flag beyond it.
-    EXPECT_EQ(borders.hiddenFaces(below, 3).size(), 3u);
+    borders.match(below);
+    borders.match(above);
+    EXPECT_TRUE(hiddenCentres(low).empty());
+    EXPECT_TRUE(hiddenCentres(shifted).empty());
 }
 
 TEST_F(ClusterBordersTest, TheGridEdgeHasNoNeighbourAndForgettingTellsTheWalls) {

@@ -308,13 +308,16 @@ TEST_F(ObjectBuiltGLTest, FacesMeetingAcrossClusterWallsChangeNoPixel) {
         return views;
     };
     const std::vector<std::vector<Pixel>> withHiddenFaces = renderAll();
+    auto drawnFlags = [](const ObjectBuilt& b) {
+        std::map<long long, std::vector<bool>> flags;
+        for (const auto& [key, avatar] : b.avatars)
+            for (const Triangle* t : avatar->shape->triangles) flags[key].push_back(t->drawn);
+        return flags;
+    };
+    const std::map<long long, std::vector<bool>> incremental = drawnFlags(*building);
     size_t hidden = 0;
-    std::map<long long, std::vector<bool>> incremental;
-    for (const auto& [key, avatar] : building->avatars) {
-        hidden += static_cast<size_t>(
-            std::count(avatar->hiddenFaces.begin(), avatar->hiddenFaces.end(), true));
-        incremental[key] = avatar->hiddenFaces;
-    }
+    for (const auto& [key, flags] : incremental)
+        hidden += static_cast<size_t>(std::count(flags.begin(), flags.end(), false));
     EXPECT_GT(hidden, 50u);
 
     std::ostringstream saved;
@@ -328,11 +331,11 @@ TEST_F(ObjectBuiltGLTest, FacesMeetingAcrossClusterWallsChangeNoPixel) {
         CoutCapture quiet;
         ASSERT_TRUE(loaded.load(in));
     }
-    for (const auto& [key, avatar] : loaded.avatars)
-        EXPECT_EQ(avatar->hiddenFaces, incremental[key]) << "cluster " << key;
+    EXPECT_TRUE(drawnFlags(loaded) == incremental);
     loaded.releaseAvatars();
 
-    for (auto& [key, avatar] : building->avatars) avatar->hiddenFaces.clear();
+    for (auto& [key, avatar] : building->avatars)
+        for (Triangle* t : avatar->shape->triangles) t->drawn = true;
     ASSERT_TRUE(building->compound->make());
     const std::vector<std::vector<Pixel>> withEveryFace = renderAll();
     for (size_t v = 0; v < withEveryFace.size(); ++v)
