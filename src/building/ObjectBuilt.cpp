@@ -339,6 +339,7 @@ bool ObjectBuilt::removeAvatar(long long clusterIndex) {
     avatarCache = nullptr;
     unreadBorders.erase(clusterIndex);
     unmatchedBorders.erase(clusterIndex);
+    savedMeshes.erase(clusterIndex);
     rematchNeighbours(clusterIndex, borders.forget(clusterIndex));
     if (compound) {
         for (auto it = compound->components.begin(); it != compound->components.end(); ++it) {
@@ -408,6 +409,7 @@ void ObjectBuilt::meshChanged(long long clusterIndex, bool wallsTouched) {
     avatar->meshChanged();
     unmadeAvatars.insert(clusterIndex);
     unboundedAvatars.insert(clusterIndex);
+    savedMeshes.erase(clusterIndex);
     if (wallsTouched) unreadBorders.insert(clusterIndex);
 }
 
@@ -429,6 +431,7 @@ void ObjectBuilt::releaseAvatars() {
     unreadBorders.clear();
     unmatchedBorders.clear();
     borders.clear();
+    savedMeshes.clear();
     avatarCacheValid = false;
     avatarCache = nullptr;
 }

@@ -4,6 +4,8 @@
 #include <map>
 #include <ostream>
 #include <set>
+#include <string>
+#include <unordered_map>
 
 #include "building/BuildingEdit.h"
 #include "building/BuildingVoxel.h"
@@ -164,6 +166,9 @@ private:
     ClusterBorders borders{voxels};
     std::set<long long> unreadBorders;
     std::set<long long> unmatchedBorders;
+    // The saved text of each avatar's mesh, kept until the mesh changes: a save formats only the
+    // meshes changed since the last one.
+    mutable std::unordered_map<long long, std::string> savedMeshes;
     // The compound and its placement when the avatars were last placed.
     const Compound3D* placedCompound = nullptr;
     Matrix4D placedAt;

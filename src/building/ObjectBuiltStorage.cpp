@@ -1,9 +1,11 @@
 // Text form of the building: the avatars' meshes, then the voxel grid.
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <utility>
 
 #include "building/ObjectBuilt.h"
+#include "core/LineWriter.h"
 #include "scene/Compound3D.h"
 #include "scene/Shape3D.h"
 
@@ -54,9 +56,22 @@ bool hasCompleteVoxels(const ObjectBuilt::Grid& grid, long long& count) {
 
 bool ObjectBuilt::saveShapes(std::ostream& os) const {
     os << static_cast<unsigned long long>(avatars.size()) << std::endl;
+    // The kept texts are those of a stream with the default format.
+    const bool keep = LineWriter::formatsLike(os);
     for (const auto& [key, avatar] : avatars) {
         os << key << std::endl;
-        if (!avatar->save(os)) return false;
+        if (!keep || avatar->shape == nullptr) {
+            if (!avatar->save(os)) return false;
+            continue;
+        }
+        if (!avatar->saveHead(os)) return false;
+        auto kept = savedMeshes.find(key);
+        if (kept == savedMeshes.end()) {
+            std::ostringstream mesh;
+            if (!avatar->shape->save(mesh)) return false;
+            kept = savedMeshes.emplace(key, mesh.str()).first;
+        }
+        os.write(kept->second.data(), static_cast<std::streamsize>(kept->second.size()));
     }
     return !streamFailed(os);
 }
@@ -129,6 +144,7 @@ void ObjectBuilt::installShapes(std::map<long long, Shape3D*>& meshes) {
     unreadBorders.clear();
     unmatchedBorders.clear();
     borders.clear();
+    savedMeshes.clear();
     for (auto& [key, avatar] : meshes) {
         avatar->setShaderProgram(shaderProgram);
         avatars[key] = avatar;

@@ -283,14 +283,16 @@ bool Shape3D::reorganize(const Matrix4D& view) {
     return structure->reorganize();
 }
 
-bool Shape3D::save(std::ostream& os) const {
+bool Shape3D::save(std::ostream& os) const { return saveHead(os) && shape->save(os); }
+
+bool Shape3D::saveHead(std::ostream& os) const {
     if (shape == nullptr) {
         std::cout << "[ERROR] Shape3D without shape not saved" << std::endl;
         return false;
     }
     if (!Object3D::save(os)) return false;
     os << name << std::endl;
-    return shape->save(os);
+    return !os.fail();
 }
 
 bool Shape3D::load(std::istream& is) {

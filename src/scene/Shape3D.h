@@ -45,6 +45,8 @@ public:
 
     [[nodiscard]] bool load(std::istream& is) override;
     [[nodiscard]] bool save(std::ostream& os) const override;
+    // What save writes before the mesh's own record; false, with nothing written, without a mesh.
+    [[nodiscard]] bool saveHead(std::ostream& os) const;
     bool make() override;
     void transform(const Matrix4D& m) override;
     bool getIntersectingLine(const Vector4D& origin, const Vector4D& direction,

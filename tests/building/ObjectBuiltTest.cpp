@@ -592,6 +592,38 @@ TEST_F(ObjectBuiltTest, SaveThenLoadReproducesVoxelsAndAvatars) {
     EXPECT_TRUE(sameText(saved(*copy), saved(*building)));
 }
 
+// A save reuses the text of the meshes that did not change since the last one: saving between
+// edits gives at every step the text of a building that made the same edits and is saved once.
+TEST_F(ObjectBuiltTest, SavesBetweenEditsEqualASaveMadeAfresh) {
+    std::mt19937 random(5);
+    struct Edit {
+        int i, j, k;
+        unsigned int block, rotation, material;
+    };
+    std::vector<Edit> edits;
+    for (int n = 0; n < 120; ++n)
+        edits.push_back(
+            {static_cast<int>(random() % 8) - 4, static_cast<int>(random() % 8) - 4,
+             static_cast<int>(random() % 40) - 20, static_cast<unsigned int>(random() % 9),
+             static_cast<unsigned int>(random() % 24), static_cast<unsigned int>(random() % 3)});
+    auto apply = [&](ObjectBuilt& b, const Edit& e) {
+        CoutCapture quiet;
+        if (!b.removeBlockLocal(e.i, e.j, e.k))
+            (void)b.addBlockLocal(block(e.block), e.i, e.j, e.k,
+                                  BuildingVoxel::matricesRotation[e.rotation], palette(e.material));
+    };
+    for (size_t n = 0; n < edits.size(); n += 7) {
+        apply(*building, edits[n]);
+        for (size_t m = n + 1; m < std::min(n + 7, edits.size()); ++m) {
+            apply(*building, edits[m]);
+            (void)saved(*building);
+        }
+        ObjectBuilt* fresh = create();
+        for (size_t m = 0; m < std::min(n + 7, edits.size()); ++m) apply(*fresh, edits[m]);
+        ASSERT_TRUE(sameText(saved(*building), saved(*fresh))) << "after edit " << n + 6;
+    }
+}
+
 TEST_F(ObjectBuiltTest, AFailedLoadReportsAndKeepsTheBuilding) {
     {
         CoutCapture quiet;
