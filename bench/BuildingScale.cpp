@@ -4,9 +4,10 @@
 // (pick, edit, refresh and upload); clicks alternate adding a block on the top face and removing
 // it, so the building keeps its size. A cursor move is the pick followed by the tool's move.
 // Save and load go through the building's own save and load, "save_file" through the editor's
-// save to a file; "write", "write_file" and "word read" are the floors: writing the same bytes
-// to memory or to a file, and reading every word of the save with >>. Resident memory is
-// read once the building is built and uploaded (run one size alone for a clean figure, e.g.
+// save to a file, each save after an edit; "save_loaded" is the first save of a building just
+// loaded. "write", "write_file" and "word read" are the floors: writing the same bytes to memory
+// or to a file, and reading every word of the save with >>. Resident memory is read once the
+// building is built and uploaded (run one size alone for a clean figure, e.g.
 // --benchmark_filter=blocks:1000000).
 //
 // Run from the source tree, under a display:
@@ -195,15 +196,54 @@ std::string saved(Scene& s) {
     return os.str();
 }
 
+// An edit as the user makes between two saves: a block on the top face, added or taken away.
+void editBetweenSaves(Scene& s) {
+    Quiet quiet;
+    const int middle = s.edge / 2;
+    if (!s.building.removeBlockLocal(middle, s.edge, middle) &&
+        !s.building.addBlockLocal(BuildingStore::getInstance()->getBuildingBlock(0), middle, s.edge,
+                                  middle, Matrix4D::getI4(), s.tool.materials[1]))
+        std::abort();
+    if (!s.building.refreshCompound()) std::abort();
+}
+
+// The save after an edit: the building keeps the text of the meshes that did not change.
 void save(benchmark::State& state, int edge) {
     Scene& s = scene(edge);
     size_t bytes = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        editBetweenSaves(s);
+        state.ResumeTiming();
         std::ostringstream os;
         if (!s.building.save(os)) std::abort();
         bytes = static_cast<size_t>(os.tellp());
     }
     state.counters["save_MB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    reportScene(state, s);
+}
+
+// The first save of a building just loaded: every mesh is written out.
+void saveLoaded(benchmark::State& state, int edge) {
+    Scene& s = scene(edge);
+    const std::string text = saved(s);
+    Quiet quiet;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto loaded = std::make_unique<ObjectBuilt>(16);
+        loaded->shaderProgram = s.building.shaderProgram;
+        std::istringstream is(text);
+        std::string word;
+        is >> word;
+        if (!loaded->loadData(is)) std::abort();
+        state.ResumeTiming();
+        std::ostringstream os;
+        if (!loaded->save(os)) std::abort();
+        state.PauseTiming();
+        loaded->releaseAvatars();
+        loaded.reset();
+        state.ResumeTiming();
+    }
     reportScene(state, s);
 }
 
@@ -227,6 +267,9 @@ std::string scratchFile() {
 void saveFile(benchmark::State& state, int edge) {
     Scene& s = scene(edge);
     for (auto _ : state) {
+        state.PauseTiming();
+        editBetweenSaves(s);
+        state.ResumeTiming();
         std::string error;
         if (!BuildingFile::write(scratchFile(), s.building, error)) std::abort();
     }
@@ -322,6 +365,7 @@ const bool registered = [] {
         {"click", click, benchmark::kMillisecond},
         {"cursor_move", cursorMove, benchmark::kMicrosecond},
         {"save", save, benchmark::kMillisecond},
+        {"save_loaded", saveLoaded, benchmark::kMillisecond},
         {"write", write, benchmark::kMillisecond},
         {"save_file", saveFile, benchmark::kMillisecond},
         {"write_file", writeFile, benchmark::kMillisecond},

@@ -194,6 +194,7 @@ bool ObjectBuilt::addBlockLocal(const BuildingBlock* block, int i, int j, int k,
     voxel->rotationCode = code;
     voxels.setDensity(voxel, i, j, k, clusterIndex);
     voxel->material = material;
+    savedClusters.erase(clusterIndex);
     ++blockCount;
 
     Shape* shape =
@@ -222,6 +223,7 @@ bool ObjectBuilt::removeBlockLocal(int i, int j, int k) {
         editListener->editing(
             {BuildingEdit::Kind::remove, i, j, k, clusterIndex, block, code, material});
     voxels.setDensity(nullptr, i, j, k, clusterIndex);
+    savedClusters.erase(clusterIndex);
     delete voxel;
     --blockCount;
 
@@ -364,6 +366,7 @@ void ObjectBuilt::setVoxelOnly(int i, int j, int k, const BuildingBlock* block,
         --blockCount;
     }
     voxels.setDensity(nullptr, i, j, k, clusterIndex);
+    savedClusters.erase(clusterIndex);
     if (!block) return;
     ++blockCount;
     BuildingVoxel* voxel = block->createVoxel();
@@ -381,6 +384,7 @@ ObjectBuilt::ClusterStore ObjectBuilt::getClusterStore(long long clusterIndex) c
 void ObjectBuilt::restoreClusterStore(long long clusterIndex, ClusterStore store) {
     auto found = voxels.denseBuffers.find(clusterIndex);
     if (found == voxels.denseBuffers.end() || store == ClusterStore::withCells) return;
+    savedClusters.erase(clusterIndex);
     if (store == ClusterStore::withoutCells) {
         found->second->releaseData();
         return;

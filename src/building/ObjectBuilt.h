@@ -121,6 +121,8 @@ public:
     IBuildingEditListener* editListener = nullptr;
     ShaderProgramBase* shaderProgram = nullptr;
     Compound3D* compound = nullptr;
+    // Both change only through this object's edits (or avatarChanged for a mesh changed
+    // elsewhere): the drawing and the saves keep what they made of the parts that did not change.
     std::map<long long, Shape3D*> avatars;
     Grid voxels;
     bool avatarCacheValid = false;
@@ -169,6 +171,8 @@ private:
     // The saved text of each avatar's mesh, kept until the mesh changes: a save formats only the
     // meshes changed since the last one.
     mutable std::unordered_map<long long, std::string> savedMeshes;
+    // The same for the cells of each cluster of the grid.
+    mutable Grid::ClusterTexts savedClusters;
     // The compound and its placement when the avatars were last placed.
     const Compound3D* placedCompound = nullptr;
     Matrix4D placedAt;

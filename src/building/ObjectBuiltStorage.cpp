@@ -77,7 +77,7 @@ bool ObjectBuilt::saveShapes(std::ostream& os) const {
 }
 
 bool ObjectBuilt::save(std::ostream& os) const {
-    return ISerializable::save(os) && saveShapes(os) && voxels.save(os);
+    return ISerializable::save(os) && saveShapes(os) && voxels.save(os, savedClusters);
 }
 
 bool ObjectBuilt::readShapes(std::istream& is, std::map<long long, Shape3D*>& meshes) const {
@@ -212,6 +212,7 @@ bool ObjectBuilt::loadData(std::istream& is) {
     }
     installShapes(meshes);
     swapGrids(voxels, grid);
+    savedClusters.clear();
     blockCount = loadedBlocks;
     return true;
 }

@@ -2,8 +2,11 @@
 
 #include <iostream>
 #include <map>
+#include <sstream>
 #include <string>
+#include <unordered_map>
 
+#include "core/LineWriter.h"
 #include "voxel/VoxelBufferDenseObject.h"
 
 namespace velmur {
@@ -26,6 +29,11 @@ public:
     // Replaces every cluster. A failure keeps the clusters read completely before it.
     [[nodiscard]] bool load(std::istream& is) override;
     [[nodiscard]] bool save(std::ostream& os) const override;
+    // The text of each cluster by index, kept from save to save by the caller, who forgets the
+    // text of a cluster whenever its cells change.
+    using ClusterTexts = std::unordered_map<long long, std::string>;
+    // As save, taking the text of each cluster from kept, or keeping it there when missing.
+    [[nodiscard]] bool save(std::ostream& os, ClusterTexts& kept) const;
     void rasterize() const override {}
     void fill() override {}
 
@@ -56,6 +64,7 @@ private:
     // Splits a cell into cluster index and local coordinates; false (with the range message)
     // when its cluster lies outside the grid.
     bool locate(long long i, long long j, long long k, long long& index, long long local[3]) const;
+    bool saveClusters(std::ostream& os, ClusterTexts* kept) const;
     long long getClusterCount() const { return 8LL * size * size * size; }
 };
 
@@ -141,12 +150,33 @@ bool VoxelBufferSparseObject<T>::load(std::istream& is) {
 
 template <class T>
 bool VoxelBufferSparseObject<T>::save(std::ostream& os) const {
+    return saveClusters(os, nullptr);
+}
+
+template <class T>
+bool VoxelBufferSparseObject<T>::save(std::ostream& os, ClusterTexts& kept) const {
+    // The kept texts are those of a stream with the default format.
+    return saveClusters(os, LineWriter::formatsLike(os) ? &kept : nullptr);
+}
+
+template <class T>
+bool VoxelBufferSparseObject<T>::saveClusters(std::ostream& os, ClusterTexts* kept) const {
     if (!VoxelBuffer::save(os)) return false;
     os << clusterSize << std::endl;
     os << static_cast<unsigned long long>(denseBuffers.size()) << std::endl;
     for (const auto& [index, cluster] : denseBuffers) {
         os << index << std::endl;
-        if (!cluster->save(os)) return false;
+        if (kept == nullptr) {
+            if (!cluster->save(os)) return false;
+            continue;
+        }
+        auto text = kept->find(index);
+        if (text == kept->end()) {
+            std::ostringstream cells;
+            if (!cluster->save(cells)) return false;
+            text = kept->emplace(index, cells.str()).first;
+        }
+        os.write(text->second.data(), static_cast<std::streamsize>(text->second.size()));
     }
     return !os.fail();
 }
