@@ -75,6 +75,8 @@ void Object3D::prepareDrawMatrix() {
 void Object3D::draw() {
     // Without a program there is nothing to draw with.
     if (!visible || shaderProgram == nullptr) return;
+    // Nothing to draw (a cluster whose faces are all inside the building): no state is touched.
+    if (structure != nullptr && structure->getIndexCount() == 0) return;
     useShaderProgram(shaderProgram);
     prepareDrawMatrix();
     if (structure == nullptr) return;
