@@ -210,6 +210,7 @@ void editBetweenSaves(Scene& s) {
 // The save after an edit: the building keeps the text of the meshes that did not change.
 void save(benchmark::State& state, int edge) {
     Scene& s = scene(edge);
+    (void)saved(s);  // the save before
     size_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -220,6 +221,9 @@ void save(benchmark::State& state, int edge) {
         bytes = static_cast<size_t>(os.tellp());
     }
     state.counters["save_MB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    // With the texts the building keeps between saves.
+    malloc_trim(0);
+    state.counters["resident_after_save_MB"] = residentMegabytes();
     reportScene(state, s);
 }
 
@@ -266,6 +270,7 @@ std::string scratchFile() {
 
 void saveFile(benchmark::State& state, int edge) {
     Scene& s = scene(edge);
+    (void)saved(s);  // the save before
     for (auto _ : state) {
         state.PauseTiming();
         editBetweenSaves(s);
