@@ -25,11 +25,18 @@ LineWriter& LineWriter::endLine(char* end) {
     return *this;
 }
 
-LineWriter& LineWriter::line(const char* text) {
-    const size_t length = std::strlen(text);
+LineWriter& LineWriter::line(const char* text) { return line(text, std::strlen(text)); }
+
+LineWriter& LineWriter::line(const char* text, size_t length) {
     char* at = room(length + 1);
     std::memcpy(at, text, length);
     return endLine(at + length);
+}
+
+LineWriter& LineWriter::line(bool flag) {
+    char* at = room(2);
+    *at = flag ? '1' : '0';
+    return endLine(at + 1);
 }
 
 // As the stream does: the float widened to double, in the shortest of %f and %e forms with six
@@ -48,6 +55,10 @@ LineWriter& LineWriter::line(float value) {
 
 LineWriter& LineWriter::line(long long value) {
     char* at = room(24);
+    if (value >= 0 && value < 10) {
+        *at = static_cast<char>('0' + value);
+        return endLine(at + 1);
+    }
     return endLine(std::to_chars(at, at + 23, value).ptr);
 }
 

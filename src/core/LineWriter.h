@@ -16,7 +16,10 @@ public:
     static bool formatsLike(const std::ostream& os);
 
     LineWriter& line(const char* text);
-    LineWriter& line(const std::string& text) { return line(text.c_str()); }
+    LineWriter& line(const char* text, size_t length);
+    LineWriter& line(const std::string& text) { return line(text.data(), text.size()); }
+    // "1" or "0".
+    LineWriter& line(bool flag);
     LineWriter& line(float value);
     LineWriter& line(long long value);
     LineWriter& line(int value) { return line(static_cast<long long>(value)); }

@@ -273,18 +273,18 @@ bool Triangle::save(std::ostream& os) const {
 
 void Triangle::appendTo(LineWriter& lines) const {
     lines.line(getInstanceClassName());
-    lines.line(hardness ? "1" : "0").line(ownership ? "1" : "0");
+    lines.line(hardness).line(ownership);
     for (const auto* p : points) lines.line(p->x).line(p->y).line(p->z).line(p->w);
     for (const auto* n : normals) {
         if (n)
-            lines.line("1").line(n->x).line(n->y).line(n->z).line(n->w);
+            lines.line(true).line(n->x).line(n->y).line(n->z).line(n->w);
         else
-            lines.line("0");
+            lines.line(false);
     }
     if (material)
-        lines.line("1").line(material->code);
+        lines.line(true).line(material->code);
     else
-        lines.line("0");
+        lines.line(false);
 }
 
 bool Triangle::saveThroughStream(std::ostream& os) const {

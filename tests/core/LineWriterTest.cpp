@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 #include <sstream>
+#include <string>
 
 #include "core/LineWriter.h"
 
@@ -50,10 +51,12 @@ TEST(LineWriter, TextAndIntegersAreWholeLines) {
     LineWriter lines;
     lines.line("Triangle").line(-42).line(7u).line(static_cast<long long>(-9000000000LL));
     lines.line(static_cast<unsigned long long>(18446744073709551615ULL));
+    lines.line(true).line(false).line(0).line(9).line(10).line(-1).line(std::string("No"));
     EXPECT_FALSE(lines.empty());
     EXPECT_TRUE(lines.writeTo(os));
     EXPECT_TRUE(lines.empty());
-    EXPECT_EQ(os.str(), "Triangle\n-42\n7\n-9000000000\n18446744073709551615\n");
+    EXPECT_EQ(os.str(),
+              "Triangle\n-42\n7\n-9000000000\n18446744073709551615\n1\n0\n0\n9\n10\n-1\nNo\n");
 }
 
 TEST(LineWriter, OnlyStreamsWithTheDefaultFormatAreFormattedAlike) {
