@@ -41,24 +41,28 @@ bool BuildingVoxel::load(std::istream& is) {
 }
 
 bool BuildingVoxel::save(std::ostream& os) const {
+    if (LineWriter::formatsLike(os)) {
+        static thread_local LineWriter lines;
+        return appendTo(lines) && lines.writeTo(os);
+    }
     if (!block || !material) {
         std::cout << "[ERROR] BuildingVoxel saving failed, block or material missing" << std::endl;
         return false;
-    }
-    if (LineWriter::formatsLike(os)) {
-        // A building holds a million of them: each is written in one go.
-        static thread_local LineWriter lines;
-        return lines.line(getInstanceClassName())
-            .line(block->id)
-            .line(material->getCode())
-            .line(rotationCode)
-            .writeTo(os);
     }
     if (!ISerializable::save(os)) return false;
     os << block->id << std::endl;
     os << material->getCode() << std::endl;
     os << rotationCode << std::endl;
     return !os.fail();
+}
+
+bool BuildingVoxel::appendTo(LineWriter& lines) const {
+    if (!block || !material) {
+        std::cout << "[ERROR] BuildingVoxel saving failed, block or material missing" << std::endl;
+        return false;
+    }
+    lines.line(getInstanceClassName()).line(block->id).line(material->getCode()).line(rotationCode);
+    return true;
 }
 
 bool BuildingVoxel::init() {

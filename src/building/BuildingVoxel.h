@@ -9,6 +9,7 @@
 namespace velmur {
 
 class BuildingBlock;
+class LineWriter;
 class Material;
 
 // What an occupied cell holds: a catalog block, its material and one of the 24 axis-aligned
@@ -31,6 +32,9 @@ public:
     // Class line, block id, material code, rotation code; fails, writing nothing, when the voxel
     // has no block or no material.
     [[nodiscard]] bool save(std::ostream& os) const override;
+    // The record save writes, added to lines; false, with nothing added, without block or
+    // material.
+    [[nodiscard]] bool appendTo(LineWriter& lines) const;
 
     // Fills matricesRotation; called once before any voxel is rotated.
     static bool init();

@@ -3,12 +3,22 @@
 #include <algorithm>
 #include <iostream>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/LineWriter.h"
 #include "voxel/VoxelBuffer.h"
 
 namespace velmur {
+
+// Whether a voxel type can add its saved record to a LineWriter (bool appendTo(LineWriter&)).
+template <class T, class = void>
+struct AppendsLines : std::false_type {};
+template <class T>
+struct AppendsLines<
+    T, std::void_t<decltype(std::declval<const T&>().appendTo(std::declval<LineWriter&>()))>>
+    : std::true_type {};
 
 // A cube of size³ cells, each null or a voxel the buffer owns. Cell (i, j, k) lives at
 // i + j·size + k·size². Storage exists only once the buffer is filled or loaded.
@@ -17,6 +27,8 @@ class VoxelBufferDenseObject : public VoxelBuffer {
 public:
     // Largest edge length whose cells a loaded record may ask for (2M cells, 16 MB).
     static constexpr int maxLoadedCellsSize = 128;
+    // Size of the writes a save gathers cells into.
+    static constexpr size_t writeChunk = 1 << 16;
 
     VoxelBufferDenseObject() = default;
     VoxelBufferDenseObject(const VoxelBufferDenseObject&) = delete;
@@ -122,22 +134,32 @@ template <class T>
 bool VoxelBufferDenseObject<T>::save(std::ostream& os) const {
     if (!VoxelBuffer::save(os)) return false;
     if (empty) return true;
-    // Runs of empty cells go out in one write.
-    LineWriter emptyCells;
+    // Cells are gathered into large writes; a voxel that cannot add its record to them writes
+    // itself, after what was gathered.
+    bool appends = false;
+    if constexpr (AppendsLines<T>::value) appends = LineWriter::formatsLike(os);
+    LineWriter cells;
     for (int i = 0; i < size; ++i) {
         for (int j = 0; j < size; ++j) {
             for (int k = 0; k < size; ++k) {
                 const T* voxel = data[cellIndex(i, j, k)];
                 if (!voxel) {
-                    emptyCells.line("No");
+                    cells.line("No", 2);
                     continue;
                 }
-                if (!emptyCells.empty() && !emptyCells.writeTo(os)) return false;
+                if constexpr (AppendsLines<T>::value) {
+                    if (appends) {
+                        if (!voxel->appendTo(cells)) return false;
+                        if (cells.size() >= writeChunk && !cells.writeTo(os)) return false;
+                        continue;
+                    }
+                }
+                if (!cells.empty() && !cells.writeTo(os)) return false;
                 if (!voxel->save(os)) return false;
             }
         }
     }
-    return emptyCells.writeTo(os);
+    return cells.writeTo(os);
 }
 
 template <class T>
