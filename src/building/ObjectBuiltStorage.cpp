@@ -55,11 +55,11 @@ bool hasCompleteVoxels(const ObjectBuilt::Grid& grid, long long& count) {
 }  // namespace
 
 bool ObjectBuilt::saveShapes(std::ostream& os) const {
-    os << static_cast<unsigned long long>(avatars.size()) << std::endl;
+    os << static_cast<unsigned long long>(avatars.size()) << '\n';
     // The kept texts are those of a stream with the default format.
     const bool keep = LineWriter::formatsLike(os);
     for (const auto& [key, avatar] : avatars) {
-        os << key << std::endl;
+        os << key << '\n';
         if (!keep || avatar->shape == nullptr) {
             if (!avatar->save(os)) return false;
             continue;

@@ -7,7 +7,7 @@ const char* ISerializable::className = "ISerializable";
 bool ISerializable::load(std::istream&) { return true; }
 
 bool ISerializable::save(std::ostream& os) const {
-    os << getInstanceClassName() << std::endl;
+    os << getInstanceClassName() << '\n';
     return !os.fail();
 }
 

@@ -308,7 +308,7 @@ void Shape::dump() const {
 
 bool Shape::save(std::ostream& os) const {
     if (!ISerializable::save(os)) return false;
-    os << triangles.size() << std::endl;
+    os << triangles.size() << '\n';
     if (!LineWriter::formatsLike(os)) {
         bool ok = true;
         for (const Triangle* t : triangles) ok = t->save(os) && ok;

@@ -359,7 +359,7 @@ bool Matrix4D::invert(Matrix4D& result) const {
 
 bool Matrix4D::save(std::ostream& out) const {
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) out << m[4 * c + r] << std::endl;
+        for (int c = 0; c < 4; ++c) out << m[4 * c + r] << '\n';
     return true;
 }
 

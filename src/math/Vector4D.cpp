@@ -233,10 +233,7 @@ Vector4D Vector4D::getMainAxis() const {
 }
 
 bool Vector4D::save(std::ostream& out) const {
-    out << x << std::endl;
-    out << y << std::endl;
-    out << z << std::endl;
-    out << w << std::endl;
+    out << x << '\n' << y << '\n' << z << '\n' << w << '\n';
     return true;
 }
 

@@ -163,7 +163,7 @@ void IObject3D::dump() const {
 
 bool IObject3D::save(std::ostream& os) const {
     if (!ISerializable::save(os)) return false;
-    os << elementType << std::endl;
+    os << elementType << '\n';
     return getMatrixObject().save(os) && !os.fail();
 }
 

@@ -101,7 +101,7 @@ bool Object3D::save(std::ostream& os) const {
         return false;
     }
     if (!IObject3D::save(os)) return false;
-    os << shaderProgram->codeName << std::endl;
+    os << shaderProgram->codeName << '\n';
     return !os.fail();
 }
 

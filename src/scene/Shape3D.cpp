@@ -291,7 +291,7 @@ bool Shape3D::saveHead(std::ostream& os) const {
         return false;
     }
     if (!Object3D::save(os)) return false;
-    os << name << std::endl;
+    os << name << '\n';
     return !os.fail();
 }
 

@@ -44,9 +44,9 @@ bool VoxelBuffer::load(std::istream& is) {
 
 bool VoxelBuffer::save(std::ostream& os) const {
     if (!ISerializable::save(os)) return false;
-    os << size << std::endl;
-    os << scale << std::endl;
-    os << empty << std::endl;
+    os << size << '\n';
+    os << scale << '\n';
+    os << empty << '\n';
     (void)start.save(os);
     return !os.fail();
 }

@@ -162,10 +162,10 @@ bool VoxelBufferSparseObject<T>::save(std::ostream& os, ClusterTexts& kept) cons
 template <class T>
 bool VoxelBufferSparseObject<T>::saveClusters(std::ostream& os, ClusterTexts* kept) const {
     if (!VoxelBuffer::save(os)) return false;
-    os << clusterSize << std::endl;
-    os << static_cast<unsigned long long>(denseBuffers.size()) << std::endl;
+    os << clusterSize << '\n';
+    os << static_cast<unsigned long long>(denseBuffers.size()) << '\n';
     for (const auto& [index, cluster] : denseBuffers) {
-        os << index << std::endl;
+        os << index << '\n';
         if (kept == nullptr) {
             if (!cluster->save(os)) return false;
             continue;
