@@ -227,6 +227,18 @@ void save(benchmark::State& state, int edge) {
     reportScene(state, s);
 }
 
+// An empty building drawn as the scene's, and the stream of a save past its class word, as
+// the editor's load reads it.
+std::unique_ptr<ObjectBuilt> readyToLoad(const Scene& s, const std::string& text,
+                                         std::istringstream& is) {
+    auto building = std::make_unique<ObjectBuilt>(16);
+    building->shaderProgram = s.building.shaderProgram;
+    is.str(text);
+    std::string word;
+    is >> word;
+    return building;
+}
+
 // The first save of a building just loaded: every mesh is written out.
 void saveLoaded(benchmark::State& state, int edge) {
     Scene& s = scene(edge);
@@ -234,11 +246,8 @@ void saveLoaded(benchmark::State& state, int edge) {
     Quiet quiet;
     for (auto _ : state) {
         state.PauseTiming();
-        auto loaded = std::make_unique<ObjectBuilt>(16);
-        loaded->shaderProgram = s.building.shaderProgram;
-        std::istringstream is(text);
-        std::string word;
-        is >> word;
+        std::istringstream is;
+        auto loaded = readyToLoad(s, text, is);
         if (!loaded->loadData(is)) std::abort();
         state.ResumeTiming();
         std::ostringstream os;
@@ -301,11 +310,8 @@ void load(benchmark::State& state, int edge) {
     Quiet quiet;
     for (auto _ : state) {
         state.PauseTiming();
-        auto loaded = std::make_unique<ObjectBuilt>(16);
-        loaded->shaderProgram = s.building.shaderProgram;
-        std::istringstream is(text);
-        std::string word;
-        is >> word;
+        std::istringstream is;
+        auto loaded = readyToLoad(s, text, is);
         state.ResumeTiming();
         if (!loaded->load(is)) std::abort();
         glFinish();

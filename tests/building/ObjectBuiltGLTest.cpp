@@ -97,6 +97,16 @@ protected:
     // The pixel at the centre of cell (i, j) of the z = 0 layer, seen head on.
     Pixel cellPixel(int i, int j) const { return pixel(36 + 8 * i, 36 + 8 * j); }
 
+    // Loads a saved building into b, drawn with the fixture's program.
+    bool load(ObjectBuilt& b, const std::string& text) {
+        b.shaderProgram = program;
+        std::istringstream in(text);
+        std::string word;
+        in >> word;
+        CoutCapture quiet;
+        return b.load(in);
+    }
+
     // Random additions and removals of every kind of block in the cells around the origin, where
     // eight clusters meet; the building is refreshed after each.
     void editAroundTheOrigin(int edits) {
@@ -251,14 +261,7 @@ TEST_F(ObjectBuiltGLTest, RefreshingWhatChangedMatchesAWholeRebuild) {
     EXPECT_TRUE(readPixels() == incrementalPixels);
 
     ObjectBuilt loaded(16);
-    loaded.shaderProgram = program;
-    std::istringstream in(saved.str());
-    std::string word;
-    in >> word;
-    {
-        CoutCapture quiet;
-        ASSERT_TRUE(loaded.load(in));
-    }
+    ASSERT_TRUE(load(loaded, saved.str()));
     // Saved coordinates are rounded, so the loaded meshes are compared through their save.
     EXPECT_EQ(loaded.avatars.size(), building->avatars.size());
     std::ostringstream again;
@@ -323,14 +326,7 @@ TEST_F(ObjectBuiltGLTest, FacesMeetingAcrossClusterWallsChangeNoPixel) {
     std::ostringstream saved;
     ASSERT_TRUE(building->save(saved));
     ObjectBuilt loaded(16);
-    loaded.shaderProgram = program;
-    std::istringstream in(saved.str());
-    std::string word;
-    in >> word;
-    {
-        CoutCapture quiet;
-        ASSERT_TRUE(loaded.load(in));
-    }
+    ASSERT_TRUE(load(loaded, saved.str()));
     EXPECT_TRUE(drawnFlags(loaded) == incremental);
     loaded.releaseAvatars();
 
