@@ -4,10 +4,11 @@
 // (pick, edit, refresh and upload); clicks alternate adding a block on the top face and removing
 // it, so the building keeps its size. A cursor move is the pick followed by the tool's move.
 // Save and load go through the building's own save and load, "save_file" through the editor's
-// save to a file, each save after an edit; "save_loaded" is the first save of a building just
-// loaded. "write", "write_file" and "word read" are the floors: writing the same bytes to memory
-// or to a file, and reading every word of the save with >>. Resident memory is read once the
-// building is built and uploaded (run one size alone for a clean figure, e.g.
+// save to a file, each save after an edit; "save_loaded" and "save_loaded_file" are the first
+// save of a building just loaded. "write", "write_file" and "word read" are the floors: writing
+// the same bytes to memory or to a file, and reading every word of the save with >>. Resident
+// memory is read once the building is built and uploaded (run one size alone for a clean figure,
+// e.g.
 // --benchmark_filter=blocks:1000000).
 //
 // Run from the source tree, under a display:
@@ -190,6 +191,24 @@ void cursorMove(benchmark::State& state, int edge) {
     reportScene(state, s);
 }
 
+// Saves to memory go to one stream whose buffer has grown before: a save then costs its own
+// work and the copy, not the growth of a fresh string stream (70 to 100 ms for 64 MB in a fresh
+// process, 15 to 50 ms in a warm one, as the allocator happens to reuse or map memory).
+std::ostringstream& memoryStream() {
+    static std::ostringstream stream;
+    stream.str(std::string());  // keeps the capacity
+    return stream;
+}
+
+// Grows the stream above to hold bytes, untimed.
+void growMemoryStream(size_t bytes) {
+    const std::string filler(bytes, ' ');
+    memoryStream().write(filler.data(), static_cast<std::streamsize>(filler.size()));
+}
+
+// Returns the memory of the stream above, before resident memory is read.
+void releaseMemoryStream() { std::ostringstream().swap(memoryStream()); }
+
 std::string saved(Scene& s) {
     std::ostringstream os;
     if (!s.building.save(os)) std::abort();
@@ -210,18 +229,19 @@ void editBetweenSaves(Scene& s) {
 // The save after an edit: the building keeps the text of the meshes that did not change.
 void save(benchmark::State& state, int edge) {
     Scene& s = scene(edge);
-    (void)saved(s);  // the save before
+    growMemoryStream(saved(s).size());  // the save before
     size_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         editBetweenSaves(s);
         state.ResumeTiming();
-        std::ostringstream os;
+        std::ostringstream& os = memoryStream();
         if (!s.building.save(os)) std::abort();
         bytes = static_cast<size_t>(os.tellp());
     }
     state.counters["save_MB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
     // With the texts the building keeps between saves.
+    releaseMemoryStream();
     malloc_trim(0);
     state.counters["resident_after_save_MB"] = residentMegabytes();
     reportScene(state, s);
@@ -239,42 +259,61 @@ std::unique_ptr<ObjectBuilt> readyToLoad(const Scene& s, const std::string& text
     return building;
 }
 
-// The first save of a building just loaded: every mesh is written out.
-void saveLoaded(benchmark::State& state, int edge) {
+// The editor's saves go to this file.
+std::string scratchFile() {
+    const char* directory = std::getenv("TMPDIR");
+    return std::string(directory ? directory : "/tmp") + "/velmur-bench.sav";
+}
+
+// Releases a loaded building, in the untimed part of the next round: a pause at the end of a
+// round counts towards the round.
+void release(std::unique_ptr<ObjectBuilt>& loaded) {
+    if (!loaded) return;
+    loaded->releaseAvatars();
+    loaded.reset();
+}
+
+// The first save of a building just loaded, to memory or through the editor's save to a file.
+void saveLoaded(benchmark::State& state, int edge, bool toFile) {
     Scene& s = scene(edge);
     const std::string text = saved(s);
+    if (!toFile) growMemoryStream(text.size());
     Quiet quiet;
+    std::unique_ptr<ObjectBuilt> loaded;
     for (auto _ : state) {
         state.PauseTiming();
+        release(loaded);
         std::istringstream is;
-        auto loaded = readyToLoad(s, text, is);
+        loaded = readyToLoad(s, text, is);
         if (!loaded->loadData(is)) std::abort();
         state.ResumeTiming();
-        std::ostringstream os;
-        if (!loaded->save(os)) std::abort();
-        state.PauseTiming();
-        loaded->releaseAvatars();
-        loaded.reset();
-        state.ResumeTiming();
+        if (toFile) {
+            std::string error;
+            if (!BuildingFile::write(scratchFile(), *loaded, error)) std::abort();
+        } else if (!loaded->save(memoryStream())) {
+            std::abort();
+        }
     }
+    release(loaded);
+    if (toFile) std::remove(scratchFile().c_str());
+    releaseMemoryStream();
     reportScene(state, s);
 }
+
+void saveLoaded(benchmark::State& state, int edge) { saveLoaded(state, edge, false); }
+void saveLoadedFile(benchmark::State& state, int edge) { saveLoaded(state, edge, true); }
 
 void write(benchmark::State& state, int edge) {
     Scene& s = scene(edge);
     const std::string text = saved(s);
+    growMemoryStream(text.size());
     for (auto _ : state) {
-        std::ostringstream os;
+        std::ostringstream& os = memoryStream();
         os.write(text.data(), static_cast<std::streamsize>(text.size()));
         benchmark::DoNotOptimize(os.tellp());
     }
+    releaseMemoryStream();
     reportScene(state, s);
-}
-
-// The editor's own save, to a file, and its floor: the same bytes written to a file.
-std::string scratchFile() {
-    const char* directory = std::getenv("TMPDIR");
-    return std::string(directory ? directory : "/tmp") + "/velmur-bench.sav";
 }
 
 void saveFile(benchmark::State& state, int edge) {
@@ -308,18 +347,17 @@ void load(benchmark::State& state, int edge) {
     Scene& s = scene(edge);
     const std::string text = saved(s);
     Quiet quiet;
+    std::unique_ptr<ObjectBuilt> loaded;
     for (auto _ : state) {
         state.PauseTiming();
+        release(loaded);
         std::istringstream is;
-        auto loaded = readyToLoad(s, text, is);
+        loaded = readyToLoad(s, text, is);
         state.ResumeTiming();
         if (!loaded->load(is)) std::abort();
         glFinish();
-        state.PauseTiming();
-        loaded->releaseAvatars();
-        loaded.reset();
-        state.ResumeTiming();
     }
+    release(loaded);
     reportScene(state, s);
 }
 
@@ -379,6 +417,7 @@ const bool registered = [] {
         {"save_loaded", saveLoaded, benchmark::kMillisecond},
         {"write", write, benchmark::kMillisecond},
         {"save_file", saveFile, benchmark::kMillisecond},
+        {"save_loaded_file", saveLoadedFile, benchmark::kMillisecond},
         {"write_file", writeFile, benchmark::kMillisecond},
         {"load", load, benchmark::kMillisecond},
         {"word_read", wordRead, benchmark::kMillisecond},

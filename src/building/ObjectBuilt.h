@@ -170,7 +170,8 @@ private:
     std::set<long long> unmatchedBorders;
     // The saved text of each avatar's mesh, kept until the mesh changes: a save formats only the
     // meshes changed since the last one.
-    mutable std::unordered_map<long long, std::string> savedMeshes;
+    using SavedTexts = std::unordered_map<long long, std::string>;
+    mutable SavedTexts savedMeshes;
     // The same for the cells of each cluster of the grid.
     mutable Grid::ClusterTexts savedClusters;
     // The compound and its placement when the avatars were last placed.
@@ -178,8 +179,10 @@ private:
     Matrix4D placedAt;
     bool placementStale = true;
 
-    // Reads the avatar section into meshes (owned by the caller); on failure meshes is empty.
-    bool readShapes(std::istream& is, std::map<long long, Shape3D*>& meshes) const;
+    // Reads the avatar section into meshes (owned by the caller), and the saved text of each
+    // mesh into texts when given; on failure meshes is empty.
+    bool readShapes(std::istream& is, std::map<long long, Shape3D*>& meshes,
+                    SavedTexts* texts = nullptr) const;
     // Replaces the avatars by meshes (taken over) and refreshes the compound, without upload.
     void installShapes(std::map<long long, Shape3D*>& meshes);
     bool isInGrid(long long i, long long j, long long k) const;

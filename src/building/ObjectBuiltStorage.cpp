@@ -1,11 +1,12 @@
 // Text form of the building: the avatars' meshes, then the voxel grid.
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <utility>
 
 #include "building/ObjectBuilt.h"
 #include "core/LineWriter.h"
+#include "core/TextOutput.h"
+#include "geometry/Shape.h"
 #include "scene/Compound3D.h"
 #include "scene/Shape3D.h"
 
@@ -52,6 +53,15 @@ bool hasCompleteVoxels(const ObjectBuilt::Grid& grid, long long& count) {
     return true;
 }
 
+// The text a save writes for a mesh.
+bool meshText(const Shape& mesh, std::string& text) {
+    // Most faces of a building take 47 to 56 characters.
+    TextOutput os(56 * mesh.triangles.size() + 64);
+    if (!mesh.save(os)) return false;
+    text = os.take();
+    return true;
+}
+
 }  // namespace
 
 bool ObjectBuilt::saveShapes(std::ostream& os) const {
@@ -67,9 +77,9 @@ bool ObjectBuilt::saveShapes(std::ostream& os) const {
         if (!avatar->saveHead(os)) return false;
         auto kept = savedMeshes.find(key);
         if (kept == savedMeshes.end()) {
-            std::ostringstream mesh;
-            if (!avatar->shape->save(mesh)) return false;
-            kept = savedMeshes.emplace(key, mesh.str()).first;
+            std::string text;
+            if (!meshText(*avatar->shape, text)) return false;
+            kept = savedMeshes.emplace(key, std::move(text)).first;
         }
         os.write(kept->second.data(), static_cast<std::streamsize>(kept->second.size()));
     }
@@ -80,7 +90,8 @@ bool ObjectBuilt::save(std::ostream& os) const {
     return ISerializable::save(os) && saveShapes(os) && voxels.save(os, savedClusters);
 }
 
-bool ObjectBuilt::readShapes(std::istream& is, std::map<long long, Shape3D*>& meshes) const {
+bool ObjectBuilt::readShapes(std::istream& is, std::map<long long, Shape3D*>& meshes,
+                             SavedTexts* texts) const {
     auto fail = [&meshes]() {
         deleteMeshes(meshes);
         return false;
@@ -121,6 +132,9 @@ bool ObjectBuilt::readShapes(std::istream& is, std::map<long long, Shape3D*>& me
                       << n << std::endl;
             return fail();
         }
+        // Formatted while the faces are fresh in the cache: the first save after a load then
+        // writes what it keeps.
+        if (texts != nullptr && !meshText(*avatar->shape, (*texts)[key])) texts->erase(key);
         // A repeated key keeps the later avatar.
         auto [entry, inserted] = meshes.emplace(key, avatar);
         if (!inserted) {
@@ -177,7 +191,8 @@ bool ObjectBuilt::refreshLoaded() {
 bool ObjectBuilt::loadData(std::istream& is) {
     // Everything is read aside first: the building changes only once the whole record is sound.
     std::map<long long, Shape3D*> meshes;
-    if (!readShapes(is, meshes)) {
+    SavedTexts texts;
+    if (!readShapes(is, meshes, &texts)) {
         std::cout << "[ERROR] in object built, shapes loading failed" << std::endl;
         return false;
     }
@@ -211,8 +226,11 @@ bool ObjectBuilt::loadData(std::istream& is) {
         return false;
     }
     installShapes(meshes);
+    savedMeshes = std::move(texts);
     swapGrids(voxels, grid);
+    // The first save after a load then writes what it keeps; the grid is complete (checked).
     savedClusters.clear();
+    if (!voxels.keepTexts(savedClusters)) savedClusters.clear();
     blockCount = loadedBlocks;
     return true;
 }

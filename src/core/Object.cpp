@@ -68,10 +68,18 @@ private:
         Object* object = nullptr;  // null: free
     };
     static constexpr size_t minimumSize = 1024;
+    static constexpr unsigned runBits = 6;
+    static constexpr std::uint64_t runLength = 1u << runBits;
 
+    // Identities are handed out in sequence and objects are mostly made in runs (a mesh's faces
+    // and their corners): a run of 64 identities keeps 64 neighbouring slots, so that making or
+    // destroying a run walks the table rather than missing the cache on every object, while the
+    // runs themselves are spread by a multiplicative hash (survivors at a regular stride do not
+    // pile up in one place).
     size_t home(int id) const {
         const std::uint64_t key = static_cast<std::uint32_t>(id);
-        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
+        const std::uint64_t run = ((key >> runBits) * 0x9E3779B97F4A7C15ull) >> (shift + runBits);
+        return static_cast<size_t>((run << runBits) | (key & (runLength - 1)));
     }
     // Empties slot at, moving back the entries after it that probing would no longer reach.
     void erase(size_t at) {

@@ -2,11 +2,12 @@
 
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "core/LineWriter.h"
+#include "core/TextOutput.h"
 #include "voxel/VoxelBufferDenseObject.h"
 
 namespace velmur {
@@ -34,6 +35,8 @@ public:
     using ClusterTexts = std::unordered_map<long long, std::string>;
     // As save, taking the text of each cluster from kept, or keeping it there when missing.
     [[nodiscard]] bool save(std::ostream& os, ClusterTexts& kept) const;
+    // Keeps in kept the text a save writes for each cluster; false if a cluster cannot be saved.
+    [[nodiscard]] bool keepTexts(ClusterTexts& kept) const;
     void rasterize() const override {}
     void fill() override {}
 
@@ -65,6 +68,7 @@ private:
     // when its cluster lies outside the grid.
     bool locate(long long i, long long j, long long k, long long& index, long long local[3]) const;
     bool saveClusters(std::ostream& os, ClusterTexts* kept) const;
+    static bool textOf(const VoxelBufferDenseObject<T>& cluster, std::string& text);
     long long getClusterCount() const { return 8LL * size * size * size; }
 };
 
@@ -172,13 +176,30 @@ bool VoxelBufferSparseObject<T>::saveClusters(std::ostream& os, ClusterTexts* ke
         }
         auto text = kept->find(index);
         if (text == kept->end()) {
-            std::ostringstream cells;
-            if (!cluster->save(cells)) return false;
-            text = kept->emplace(index, cells.str()).first;
+            std::string cells;
+            if (!textOf(*cluster, cells)) return false;
+            text = kept->emplace(index, std::move(cells)).first;
         }
         os.write(text->second.data(), static_cast<std::streamsize>(text->second.size()));
     }
     return !os.fail();
+}
+
+template <class T>
+bool VoxelBufferSparseObject<T>::keepTexts(ClusterTexts& kept) const {
+    for (const auto& [index, cluster] : denseBuffers)
+        if (!textOf(*cluster, kept[index])) return false;
+    return true;
+}
+
+template <class T>
+bool VoxelBufferSparseObject<T>::textOf(const VoxelBufferDenseObject<T>& cluster,
+                                        std::string& text) {
+    // At least "No" for each cell.
+    TextOutput cells(3 * cluster.data.size() + 64);
+    if (!cluster.save(cells)) return false;
+    text = cells.take();
+    return true;
 }
 
 template <class T>

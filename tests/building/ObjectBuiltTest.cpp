@@ -613,14 +613,25 @@ TEST_F(ObjectBuiltTest, SavesBetweenEditsEqualASaveMadeAfresh) {
                                   BuildingVoxel::matricesRotation[e.rotation], palette(e.material));
     };
     for (size_t n = 0; n < edits.size(); n += 7) {
-        apply(*building, edits[n]);
-        for (size_t m = n + 1; m < std::min(n + 7, edits.size()); ++m) {
+        // A building loaded from the save so far keeps the texts it read until edits change them.
+        ObjectBuilt* loaded = create();
+        std::istringstream in(saved(*building));
+        std::string word;
+        in >> word;
+        ASSERT_TRUE(loaded->loadData(in));
+        const size_t end = std::min(n + 7, edits.size());
+        for (size_t m = n; m < end; ++m) {
             apply(*building, edits[m]);
-            (void)saved(*building);
+            apply(*loaded, edits[m]);
+            if (m > n) (void)saved(*building);
         }
         ObjectBuilt* fresh = create();
-        for (size_t m = 0; m < std::min(n + 7, edits.size()); ++m) apply(*fresh, edits[m]);
-        ASSERT_TRUE(sameText(saved(*building), saved(*fresh))) << "after edit " << n + 6;
+        for (size_t m = 0; m < end; ++m) apply(*fresh, edits[m]);
+        // Placed as the editor places them after every edit (a load places its avatars).
+        for (ObjectBuilt* b : {building, loaded, fresh}) b->refreshWithoutUpload();
+        const std::string expected = saved(*fresh);
+        ASSERT_TRUE(sameText(saved(*building), expected)) << "after edit " << end - 1;
+        ASSERT_TRUE(sameText(saved(*loaded), expected)) << "loaded, after edit " << end - 1;
     }
 }
 
