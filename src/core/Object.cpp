@@ -68,14 +68,13 @@ private:
         Object* object = nullptr;  // null: free
     };
     static constexpr size_t minimumSize = 1024;
-    static constexpr unsigned runBits = 6;
+    static constexpr unsigned runBits = 4;
     static constexpr std::uint64_t runLength = 1u << runBits;
 
     // Identities are handed out in sequence and objects are mostly made in runs (a mesh's faces
-    // and their corners): a run of 64 identities keeps 64 neighbouring slots, so that making or
-    // destroying a run walks the table rather than missing the cache on every object, while the
-    // runs themselves are spread by a multiplicative hash (survivors at a regular stride do not
-    // pile up in one place).
+    // and their corners): a run of 16 identities takes 16 neighbouring slots, so that making or
+    // destroying a run walks four cache lines rather than missing the cache on every object. The
+    // runs are spread by a multiplicative hash, so survivors at a regular stride do not pile up.
     size_t home(int id) const {
         const std::uint64_t key = static_cast<std::uint32_t>(id);
         const std::uint64_t run = ((key >> runBits) * 0x9E3779B97F4A7C15ull) >> (shift + runBits);
