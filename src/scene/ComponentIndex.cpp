@@ -51,7 +51,9 @@ float ComponentIndex::distanceToBox(const Vector4D& origin, size_t rank) const {
 
 // A face crossed by the line lies in its component's box, so a component met first in a cell
 // entered at t has its faces' centres no nearer than t × |direction| minus the largest box
-// diagonal; and none nearer than its box.
+// diagonal; and none nearer than its box. The components of a cell are asked nearest box first:
+// once one is hit, those whose box lies beyond the face found are not asked at all (a cell holds
+// the clusters above and below a surface alike).
 bool ComponentIndex::pick(const Vector4D& origin, const Vector4D& direction, Triangle& out) {
     const float length = direction.norm3D();
     const float reach = grid.getReach() + grid.getMargin();
@@ -59,12 +61,11 @@ bool ComponentIndex::pick(const Vector4D& origin, const Vector4D& direction, Tri
     size_t bestRank = 0;
     float best = 0.0f;
     if (!face) face = std::make_unique<Triangle>();
-    grid.walk(
-        origin, direction, -std::numeric_limits<float>::infinity(),
-        [&](float enter) { return hit && enter > 0.0f && enter * length - reach > best; },
-        [&](unsigned int rank) {
-            if (hit && distanceToBox(origin, rank) - grid.getMargin() > best) return;
-            if (!entries[rank].component->getIntersectingLine(origin, direction, *face)) return;
+    auto askCandidates = [&] {
+        std::sort(candidates.begin(), candidates.end());
+        for (const auto& [boxDistance, rank] : candidates) {
+            if (hit && boxDistance - grid.getMargin() > best) break;
+            if (!entries[rank].component->getIntersectingLine(origin, direction, *face)) continue;
             const float distance = origin.distance3D(face->getIsoBaryCenter());
             if (!hit || distance < best || (distance == best && rank < bestRank)) {
                 out = *face;
@@ -72,7 +73,18 @@ bool ComponentIndex::pick(const Vector4D& origin, const Vector4D& direction, Tri
                 bestRank = rank;
                 hit = true;
             }
-        });
+        }
+        candidates.clear();
+    };
+    candidates.clear();
+    grid.walk(
+        origin, direction, -std::numeric_limits<float>::infinity(),
+        [&](float enter) {
+            askCandidates();
+            return hit && enter > 0.0f && enter * length - reach > best;
+        },
+        [&](unsigned int rank) { candidates.emplace_back(distanceToBox(origin, rank), rank); });
+    askCandidates();
     return hit;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "math/Vector4D.h"
@@ -54,6 +55,8 @@ private:
     BoxGrid grid;
     // Where components report their faces: made once, as a face costs allocations.
     std::unique_ptr<Triangle> face;
+    // The components of the cell being walked, with the distance to their box.
+    std::vector<std::pair<float, unsigned int>> candidates;
 };
 
 }  // namespace velmur
