@@ -202,8 +202,9 @@ bool ObjectBuilt::addBlockLocal(const BuildingBlock* block, int i, int j, int k,
     if (shape) {
         Shape3D* avatar = getCreateAvatar(clusterIndex);
         if (!avatar->shape) avatar->setShape(new Shape());
-        avatar->shape->fuse(*shape);
-        meshChanged(clusterIndex, againstClusterWall(i, j, k));
+        Shape::FaceChanges changes;
+        avatar->shape->fuse(*shape, &changes);
+        meshChanged(clusterIndex, againstClusterWall(i, j, k), &changes);
         delete shape;
     }
     return true;
@@ -233,9 +234,10 @@ bool ObjectBuilt::removeBlockLocal(int i, int j, int k) {
               : nullptr;
     Shape3D* avatar = getAvatar(clusterIndex);
     if (shape && avatar && avatar->shape) {
-        avatar->shape->unfuse(*shape);
+        Shape::FaceChanges changes;
+        avatar->shape->unfuse(*shape, &changes);
         restoreUncoveredFaces(*avatar->shape, *shape);
-        meshChanged(clusterIndex, againstClusterWall(i, j, k));
+        meshChanged(clusterIndex, againstClusterWall(i, j, k), &changes);
     }
     delete shape;
     return true;
@@ -407,10 +409,14 @@ void ObjectBuilt::adoptAvatar(long long clusterIndex, Shape3D* avatar) {
 
 void ObjectBuilt::avatarChanged(long long clusterIndex) { meshChanged(clusterIndex, true); }
 
-void ObjectBuilt::meshChanged(long long clusterIndex, bool wallsTouched) {
+void ObjectBuilt::meshChanged(long long clusterIndex, bool wallsTouched,
+                              Shape::FaceChanges* changes) {
     Shape3D* avatar = getAvatar(clusterIndex);
     if (!avatar) return;
-    avatar->meshChanged();
+    if (changes != nullptr)
+        avatar->facesChanged(*changes);
+    else
+        avatar->meshChanged();
     unmadeAvatars.insert(clusterIndex);
     unboundedAvatars.insert(clusterIndex);
     savedMeshes.erase(clusterIndex);
@@ -504,7 +510,7 @@ void ObjectBuilt::refreshWithoutUpload() {
 
 void ObjectBuilt::refreshLimits() {
     for (long long key : unboundedAvatars)
-        if (Shape3D* avatar = getAvatar(key)) avatar->updateLimits();
+        if (Shape3D* avatar = getAvatar(key)) avatar->updateLimitsFromPickGrid();
     unboundedAvatars.clear();
     compound->combineLimits();
     compound->updateBoundaries();

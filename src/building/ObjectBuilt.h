@@ -153,8 +153,10 @@ private:
     void matchBorders();
     // The avatars across the given walls of a cluster are to be matched again.
     void rematchNeighbours(long long clusterIndex, unsigned walls);
-    // The bookkeeping of a changed mesh; its wall faces are read again when wallsTouched.
-    void meshChanged(long long clusterIndex, bool wallsTouched);
+    // The bookkeeping of a changed mesh; its wall faces are read again when wallsTouched. With
+    // the changes of a fuse, the avatar's pick grid follows them (and they are consumed).
+    void meshChanged(long long clusterIndex, bool wallsTouched,
+                     Shape::FaceChanges* changes = nullptr);
     // Whether a cell lies against a wall of its cluster, where its block's faces may lie on it.
     bool againstClusterWall(int i, int j, int k) const;
 

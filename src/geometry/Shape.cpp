@@ -111,19 +111,19 @@ Shape* Shape::generateCube() {
     return cube;
 }
 
-void Shape::fuse(const Shape& other) { mergeFaces(other, false); }
+void Shape::fuse(const Shape& other, FaceChanges* changes) { mergeFaces(other, false, changes); }
 
-void Shape::unfuse(const Shape& other) { mergeFaces(other, true); }
+void Shape::unfuse(const Shape& other, FaceChanges* changes) { mergeFaces(other, true, changes); }
 
 // For each face t of other, in order: the first face of this mesh equal to t is deleted, or, when
 // there is none, a copy of t (reversed for unfuse) is appended. Scanning the whole mesh once per
 // face of other is memory-bound on large meshes, so the mesh is read once: the faces equal to some
 // face of other are collected with the faces they match, and the sequence above is replayed on
 // that short list. Copies appended along the way come after every original face, as in the list.
-void Shape::mergeFaces(const Shape& other, bool reverseMissing) {
+void Shape::mergeFaces(const Shape& other, bool reverseMissing, FaceChanges* changes) {
     if (&other == this) {
         Shape snapshot(other);
-        mergeFaces(snapshot, reverseMissing);
+        mergeFaces(snapshot, reverseMissing, changes);
         return;
     }
     const std::vector<const Triangle*> incoming(other.triangles.begin(), other.triangles.end());
@@ -177,7 +177,10 @@ void Shape::mergeFaces(const Shape& other, bool reverseMissing) {
             Triangle* doomed = *original->at;
             unlinkTriangle(doomed);
             triangles.erase(original->at);
-            delete doomed;
+            if (changes != nullptr)
+                changes->removed.emplace_back(doomed);
+            else
+                delete doomed;
             continue;
         }
         auto copy = std::find_if(added.begin(), added.end(),
@@ -196,6 +199,7 @@ void Shape::mergeFaces(const Shape& other, bool reverseMissing) {
         addTriangle(face);
         added.push_back(face);
     }
+    if (changes != nullptr) changes->added.insert(changes->added.end(), added.begin(), added.end());
 }
 
 void Shape::drainShapeOfMaterial(Shape* src, const Material* m) {

@@ -2,7 +2,9 @@
 
 #include <istream>
 #include <list>
+#include <memory>
 #include <ostream>
+#include <vector>
 
 #include "core/ISerializable.h"
 #include "geometry/Triangle.h"
@@ -38,10 +40,18 @@ public:
     virtual bool removeTriangle(Triangle* t);
     // Deletes and removes the first triangle equal to t.
     virtual bool eraseTriangle(const Triangle& t);
-    // Face-set symmetric difference: shared faces cancel, the others are added.
-    virtual void fuse(const Shape& other);
+    // What a fuse changed: the faces it took out of the list, handed over rather than destroyed
+    // (so that no face it adds can have the address of one taken out while the caller looks),
+    // and the faces it appended, in order.
+    struct FaceChanges {
+        std::vector<std::unique_ptr<Triangle>> removed;
+        std::vector<const Triangle*> added;
+    };
+    // Face-set symmetric difference: shared faces cancel, the others are added. With changes,
+    // what changed is added to it.
+    virtual void fuse(const Shape& other, FaceChanges* changes = nullptr);
     // As fuse, but the faces of other not found here are added reversed.
-    virtual void unfuse(const Shape& other);
+    virtual void unfuse(const Shape& other, FaceChanges* changes = nullptr);
     virtual void transform(const Matrix4D& m);
     virtual void enlarge(float f);
     virtual void clear();
@@ -71,7 +81,7 @@ public:
     std::list<Triangle*> triangles;
 
 protected:
-    void mergeFaces(const Shape& other, bool reverseMissing);
+    void mergeFaces(const Shape& other, bool reverseMissing, FaceChanges* changes);
 
     // Hooks that let a derived mesh keep its own bookkeeping consistent on every removal path:
     // unlinkTriangle before a triangle leaves the list to be deleted, detachTriangle before it

@@ -37,10 +37,7 @@ bool BoxGrid::build(const std::vector<Vector4D>& lows, const std::vector<Vector4
     for (size_t k = 0; k < lows.size(); ++k) {
         reach = std::max(reach, (highs[k] - lows[k]).norm3D());
         int* r = &ranges[6 * k];
-        for (int axis = 0; axis < 3; ++axis) {
-            r[axis] = cellOf(at(lows[k], axis) - margin, axis);
-            r[3 + axis] = cellOf(at(highs[k], axis) + margin, axis);
-        }
+        cellRange(lows[k], highs[k], r);
         forCells(r, [this](size_t c) { ++start[c + 1]; });
     }
     for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];

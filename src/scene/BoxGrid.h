@@ -25,6 +25,11 @@ public:
     bool canRefile(const Vector4D& before, const Vector4D& beforeHigh, const Vector4D& low,
                    const Vector4D& high) const;
 
+    // Calls visit(rank) for each box filed in a cell where a box from low to high would be filed
+    // (a rank may come more than once): those include the box filed from low to high.
+    template <class Visit>
+    void forEachFiled(const Vector4D& low, const Vector4D& high, Visit visit) const;
+
     // Larger than the rounding of a line test and of the walk, far below a cell.
     float getMargin() const { return margin; }
     // The largest box diagonal.
@@ -51,6 +56,13 @@ private:
                static_cast<size_t>(n[0]) * (static_cast<size_t>(c[1]) +
                                             static_cast<size_t>(n[1]) * static_cast<size_t>(c[2]));
     }
+    // The cells where the box from low to high is filed: r = first cell, then last, per axis.
+    void cellRange(const Vector4D& low, const Vector4D& high, int r[6]) const {
+        for (int axis = 0; axis < 3; ++axis) {
+            r[axis] = cellOf(at(low, axis) - margin, axis);
+            r[3 + axis] = cellOf(at(high, axis) + margin, axis);
+        }
+    }
     template <class Visit>
     void forCells(const int r[6], Visit visit) const {
         int c[3];
@@ -70,6 +82,16 @@ private:
     std::vector<unsigned int> seen;
     unsigned int stamp = 0;
 };
+
+template <class Visit>
+void BoxGrid::forEachFiled(const Vector4D& low, const Vector4D& high, Visit visit) const {
+    if (items.empty()) return;
+    int r[6];
+    cellRange(low, high, r);
+    forCells(r, [&](size_t c) {
+        for (unsigned int k = start[c]; k < start[c + 1]; ++k) visit(items[k]);
+    });
+}
 
 template <class Stop, class Visit>
 void BoxGrid::walk(const Vector4D& origin, const Vector4D& direction, float from, Stop stop,

@@ -43,18 +43,94 @@ Shape* copyMesh(const Shape& source) {
 
 }  // namespace
 
-// The faces of the mesh filed by the cells of a grid, by their rank in the mesh's list.
+// The faces of the mesh filed by the cells of a grid, by their rank in the mesh's list. A fuse
+// takes faces out and appends others after every face there was: the faces taken out are left
+// in their cells as gaps, and those appended are filed in a second, small grid, ranked after the
+// first. Ranks then keep the mesh's order, so that ties are settled as by a grid built anew.
 struct Shape3D::PickGrid {
-    std::vector<const Triangle*> faces;
-    BoxGrid grid;
+    struct Filed {
+        std::vector<const Triangle*> faces;  // null: taken out of the mesh
+        std::vector<Vector4D> lows, highs;
+        BoxGrid grid;
+
+        bool build(float cellEdge) {
+            return grid.build(lows, highs, cellEdge, std::max<size_t>(4096, 8 * faces.size()));
+        }
+        void add(const Triangle* t) {
+            faces.push_back(t);
+            lows.emplace_back();
+            highs.emplace_back();
+            t->getLimits(lows.back(), highs.back());
+        }
+    };
+    Filed filed, appended;
+    size_t gaps = 0;
+    float cellEdge = 1.0f;
 
     // False when the mesh's coordinates are not all finite: the plain scan answers then.
-    bool build(const Shape& shape, float cellEdge) {
-        faces.assign(shape.triangles.begin(), shape.triangles.end());
-        std::vector<Vector4D> lows(faces.size()), highs(faces.size());
-        for (size_t k = 0; k < faces.size(); ++k) faces[k]->getLimits(lows[k], highs[k]);
-        // Not many more cells than faces: a mesh much larger than its cells gets larger cells.
-        return grid.build(lows, highs, cellEdge, std::max<size_t>(4096, 8 * faces.size()));
+    bool build(const Shape& shape, float edge) {
+        cellEdge = edge;
+        filed.faces.reserve(shape.triangles.size());
+        filed.lows.reserve(shape.triangles.size());
+        filed.highs.reserve(shape.triangles.size());
+        for (const Triangle* t : shape.triangles) filed.add(t);
+        return filed.build(cellEdge) && appended.build(cellEdge);
+    }
+
+    // False when the grid is better built anew: it has too many gaps or appended faces, a face
+    // taken out was not found, or a new face is not finite.
+    bool follow(const Shape::FaceChanges& changes) {
+        for (const auto& face : changes.removed) {
+            if (!takeOut(*face)) return false;
+        }
+        for (const Triangle* t : changes.added) appended.add(t);
+        if (2 * gaps > filed.faces.size() ||
+            appended.faces.size() > std::max<size_t>(64, filed.faces.size() / 4))
+            return false;
+        return appended.build(cellEdge);
+    }
+
+    bool takeOut(const Triangle& face) {
+        auto& late = appended.faces;
+        auto at = std::find(late.begin(), late.end(), &face);
+        if (at != late.end()) {
+            const auto rank = at - late.begin();
+            late.erase(at);
+            appended.lows.erase(appended.lows.begin() + rank);
+            appended.highs.erase(appended.highs.begin() + rank);
+            return true;
+        }
+        Vector4D low, high;
+        face.getLimits(low, high);
+        bool found = false;
+        filed.grid.forEachFiled(low, high, [&](unsigned int rank) {
+            if (filed.faces[rank] != &face) return;
+            filed.faces[rank] = nullptr;
+            found = true;
+        });
+        if (found) ++gaps;
+        return found;
+    }
+
+    // The box of every face, in the mesh's order; false when there is none.
+    bool limits(Vector4D& min, Vector4D& max) const {
+        bool any = false;
+        for (const Filed* part : {&filed, &appended}) {
+            for (size_t k = 0; k < part->faces.size(); ++k) {
+                if (part->faces[k] == nullptr) continue;
+                if (!any) {
+                    min = part->lows[k];
+                    max = part->highs[k];
+                    any = true;
+                }
+                min.minimize(part->lows[k]);
+                max.maximize(part->highs[k]);
+            }
+        }
+        if (!any) return false;
+        min.w = 1.0f;
+        max.w = 1.0f;
+        return true;
     }
 
     // The face Shape::getIntersectingLine would give for this ray (object space): nearest centre
@@ -64,29 +140,34 @@ struct Shape3D::PickGrid {
     // be nearer than the best one.
     const Triangle* pick(const Vector4D& origin, const Vector4D& direction) {
         const float length = direction.norm3D();
-        const float reach = grid.getReach() + grid.getMargin();
         const Triangle* best = nullptr;
-        unsigned int bestRank = 0;
+        size_t bestRank = 0;
         float bestDistance = 0.0f;
-        grid.walk(
-            origin, direction, -reach / length,
-            [&](float enter) {
-                return best && enter > 0.0f && enter * length - reach > bestDistance;
-            },
-            [&](unsigned int rank) {
-                const Triangle* t = faces[rank];
-                if (!t->isIntersectingLine(origin, direction)) return;
-                const Vector4D toCenter = t->getIsoBaryCenter() - origin;
-                const float distance = toCenter.norm3D();
-                if (toCenter.scal3D(direction) < 0) return;
-                if (direction.scal3D(t->getNormal()) > 0) return;
-                if (!best || distance < bestDistance ||
-                    (distance == bestDistance && rank < bestRank)) {
-                    best = t;
-                    bestRank = rank;
-                    bestDistance = distance;
-                }
-            });
+        size_t firstRank = 0;
+        for (Filed* part : {&filed, &appended}) {
+            const float reach = part->grid.getReach() + part->grid.getMargin();
+            part->grid.walk(
+                origin, direction, -reach / length,
+                [&](float enter) {
+                    return best && enter > 0.0f && enter * length - reach > bestDistance;
+                },
+                [&](unsigned int k) {
+                    const Triangle* t = part->faces[k];
+                    if (t == nullptr || !t->isIntersectingLine(origin, direction)) return;
+                    const Vector4D toCenter = t->getIsoBaryCenter() - origin;
+                    const float distance = toCenter.norm3D();
+                    if (toCenter.scal3D(direction) < 0) return;
+                    if (direction.scal3D(t->getNormal()) > 0) return;
+                    const size_t rank = firstRank + k;
+                    if (!best || distance < bestDistance ||
+                        (distance == bestDistance && rank < bestRank)) {
+                        best = t;
+                        bestRank = rank;
+                        bestDistance = distance;
+                    }
+                });
+            firstRank += part->faces.size();
+        }
         return best;
     }
 };
@@ -161,6 +242,18 @@ void Shape3D::setPickCellSize(float edge) {
 }
 
 void Shape3D::meshChanged() { pickGrid.reset(); }
+
+void Shape3D::facesChanged(Shape::FaceChanges& changes) {
+    if (pickGrid && !pickGrid->follow(changes)) pickGrid.reset();
+    changes.removed.clear();
+    changes.added.clear();
+}
+
+void Shape3D::updateLimitsFromPickGrid() {
+    if (shape != nullptr && !(pickGrid && pickGrid->limits(limitMin, limitMax)))
+        shape->getLimits(limitMin, limitMax);
+    computeWorldLimits();
+}
 
 const Matrix4D* Shape3D::inversePlacement() {
     const Matrix4D& placement = getMatrixObject();

@@ -70,9 +70,15 @@ public:
     // the same face as the scan of every triangle, found by visiting only the cells along the
     // ray. Worth it for large meshes of small faces; zero turns it off. The grid is built at the
     // first pick and must be dropped with meshChanged() whenever triangles are added, removed or
-    // moved other than through this object.
+    // moved other than through this object, or told of a fuse with facesChanged().
     void setPickCellSize(float edge);
     void meshChanged();
+    // The mesh was fused, with these changes: the grid follows them rather than being built
+    // anew (it is dropped when that would cost more). The faces taken out are destroyed.
+    void facesChanged(Shape::FaceChanges& changes);
+    // As updateLimits, from the boxes the pick grid keeps, without visiting the faces; the mesh
+    // must have changed only as the grid was told (see setPickCellSize).
+    void updateLimitsFromPickGrid();
     void setVerticesCanChanged();
     void setIndicesCanChanged();
 

@@ -347,19 +347,23 @@ TEST_F(ObjectBuiltTest, PicksMatchTheScanOfEveryFaceAndTheProbeCube) {
     auto uniform = [&random](float low, float high) {
         return std::uniform_real_distribution<float>(low, high)(random);
     };
+    // The same building, picked by the scan of every face in the second part.
+    ObjectBuilt* scanned = create();
+    const auto kinds = static_cast<unsigned int>(BuildingStore::getInstance()->blocks.size());
     {
         CoutCapture quiet;
-        const auto kinds = static_cast<unsigned int>(BuildingStore::getInstance()->blocks.size());
         for (int n = 0; n < 300; ++n) {
             const int i = static_cast<int>(random() % 12) - 6,
                       j = static_cast<int>(random() % 12) - 6,
                       k = static_cast<int>(random() % 12) - 6;
-            (void)building->addBlockLocal(block(random() % kinds), i, j, k,
-                                          BuildingVoxel::matricesRotation[random() % 24],
-                                          palette(random() % 3));
+            const unsigned int kind = random() % kinds, turn = random() % 24, colour = random() % 3;
+            for (ObjectBuilt* b : {building, scanned})
+                (void)b->addBlockLocal(block(kind), i, j, k, BuildingVoxel::matricesRotation[turn],
+                                       palette(colour));
         }
     }
     placeLikeTheApplication(*building);
+    placeLikeTheApplication(*scanned);
     building->refreshWithoutUpload();
     const Matrix4D& place = *building->compound->matrixObject;
     Matrix4D inverse;
@@ -418,37 +422,50 @@ TEST_F(ObjectBuiltTest, PicksMatchTheScanOfEveryFaceAndTheProbeCube) {
     }
     EXPECT_GT(hits, 1000);
 
-    // After edits that grow and shrink the clusters, the kept grid of clusters still agrees with
-    // the scan of every face.
-    {
-        CoutCapture quiet;
-        for (int n = 0; n < 60; ++n) {
-            const int i = static_cast<int>(random() % 16) - 8,
-                      j = static_cast<int>(random() % 16) - 8,
-                      k = static_cast<int>(random() % 16) - 8;
-            if (!building->removeBlockLocal(i, j, k))
-                (void)building->addBlockLocal(block(0), i, j, k, Matrix4D::getI4(), palette(0));
-            building->refreshWithoutUpload();
-            for (int ray = 0; ray < 20; ++ray) {
-                const Vector4D target(uniform(-8, 8), uniform(-8, 8), uniform(-8, 8), 1);
-                Vector4D from(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1), 0);
-                from.normalize3D();
-                from = target + from * uniform(8.0f, 30.0f);
-                from.w = 1;
-                const Vector4D origin = place * from;
-                Vector4D direction = place * (target - from);
-                direction.normalize3D();
-                Triangle viaGrid, viaScan;
-                scanAll(true);
-                const bool hit =
-                    building->compound->getIntersectingLine(origin, direction, viaGrid);
-                scanAll(false);
-                ASSERT_EQ(building->compound->getIntersectingLine(origin, direction, viaScan), hit)
+    // After edits that grow and shrink the clusters, the grid of clusters and the grids of the
+    // avatars, which follow each edit rather than being built anew, still agree with the scan of
+    // every face of a building that made the same edits; the limits read from the avatars' grids
+    // are those of their faces.
+    scanAll(true);
+    for (int n = 0; n < 150; ++n) {
+        const int i = static_cast<int>(random() % 16) - 8, j = static_cast<int>(random() % 16) - 8,
+                  k = static_cast<int>(random() % 16) - 8;
+        const unsigned int kind = random() % kinds, turn = random() % 24, colour = random() % 3;
+        for (ObjectBuilt* b : {building, scanned}) {
+            CoutCapture quiet;
+            if (!b->removeBlockLocal(i, j, k))
+                (void)b->addBlockLocal(block(kind), i, j, k, BuildingVoxel::matricesRotation[turn],
+                                       palette(colour));
+            b->refreshWithoutUpload();
+        }
+        for (auto& [key, avatar] : scanned->avatars) avatar->setPickCellSize(0.0f);
+        scanned->compound->indexComponents = false;
+        for (const auto& [key, avatar] : building->avatars) {
+            Vector4D low, high;
+            if (!avatar->shape || !avatar->shape->getLimits(low, high)) continue;
+            ASSERT_TRUE(avatar->limitMin.x == low.x && avatar->limitMin.y == low.y &&
+                        avatar->limitMin.z == low.z && avatar->limitMax.x == high.x &&
+                        avatar->limitMax.y == high.y && avatar->limitMax.z == high.z)
+                << "edit " << n << " cluster " << key;
+        }
+        for (int ray = 0; ray < 20; ++ray) {
+            const Vector4D target(uniform(-8, 8), uniform(-8, 8), uniform(-8, 8), 1);
+            Vector4D from(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1), 0);
+            from.normalize3D();
+            from = target + from * uniform(8.0f, 30.0f);
+            from.w = 1;
+            const Vector4D origin = place * from;
+            Vector4D direction = place * (target - from);
+            direction.normalize3D();
+            Triangle viaGrid, viaScan;
+            const bool hit = building->compound->getIntersectingLine(origin, direction, viaGrid);
+            ASSERT_EQ(scanned->compound->getIntersectingLine(origin, direction, viaScan), hit)
+                << "edit " << n << " ray " << ray;
+            if (!hit) continue;
+            for (int c = 0; c < 3; ++c) {
+                const Vector4D &a = *viaGrid.points[c], &b = *viaScan.points[c];
+                ASSERT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z)
                     << "edit " << n << " ray " << ray;
-                if (hit) {
-                    EXPECT_EQ(viaGrid.getIsoBaryCenter(), viaScan.getIsoBaryCenter())
-                        << "edit " << n << " ray " << ray;
-                }
             }
         }
     }
