@@ -274,7 +274,7 @@ void release(std::unique_ptr<ObjectBuilt>& loaded) {
 }
 
 // The first save of a building just loaded, to memory or through the editor's save to a file.
-void saveLoaded(benchmark::State& state, int edge, bool toFile) {
+void firstSaveOfLoaded(benchmark::State& state, int edge, bool toFile) {
     Scene& s = scene(edge);
     const std::string text = saved(s);
     if (!toFile) growMemoryStream(text.size());
@@ -300,8 +300,8 @@ void saveLoaded(benchmark::State& state, int edge, bool toFile) {
     reportScene(state, s);
 }
 
-void saveLoaded(benchmark::State& state, int edge) { saveLoaded(state, edge, false); }
-void saveLoadedFile(benchmark::State& state, int edge) { saveLoaded(state, edge, true); }
+void saveLoaded(benchmark::State& state, int edge) { firstSaveOfLoaded(state, edge, false); }
+void saveLoadedFile(benchmark::State& state, int edge) { firstSaveOfLoaded(state, edge, true); }
 
 void write(benchmark::State& state, int edge) {
     Scene& s = scene(edge);
@@ -431,10 +431,14 @@ const bool registered = [] {
                 (std::string(c.name) + "/blocks:" + blocks).c_str(),
                 [run = c.run, edge](benchmark::State& state) { run(state, edge); });
             b->Unit(c.unit)->UseRealTime();
-            // Whole-building operations get few rounds at the large sizes.
-            if (edge >= 46 && c.run != click && c.run != cursorMove && c.run != frameAll &&
-                c.run != frameEighth)
+            // Whole-building operations get few rounds at the large sizes; the first save of a
+            // loaded building a fixed number at every size, each round loading one untimed.
+            const bool wholeBuilding =
+                c.run != click && c.run != cursorMove && c.run != frameAll && c.run != frameEighth;
+            if (edge >= 46 && wholeBuilding)
                 b->Iterations(edge >= 100 ? 1 : 3);
+            else if (c.run == saveLoaded || c.run == saveLoadedFile)
+                b->Iterations(100);
         }
     }
     return true;

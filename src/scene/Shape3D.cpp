@@ -53,6 +53,7 @@ struct Shape3D::PickGrid {
         std::vector<Vector4D> lows, highs;
         BoxGrid grid;
 
+        // Not many more cells than faces: a mesh much larger than its cells gets larger cells.
         bool build(float cellEdge) {
             return grid.build(lows, highs, cellEdge, std::max<size_t>(4096, 8 * faces.size()));
         }

@@ -143,6 +143,35 @@ TEST(ShapeFuse, FaceSetSymmetricDifference) {
     EXPECT_EQ(lower->triangles.size(), 20u);
 }
 
+// What a fuse reports is what it did: the faces taken out (still alive, no longer in the mesh)
+// and the faces appended, which are the end of the list, in order.
+TEST(ShapeFuse, ReportsTheFacesTakenOutAndAppended) {
+    auto lower = cube();
+    auto upper = cube();
+    Matrix4D shift = Matrix4D::getI4();
+    shift.setPosition(0, 0, 1);
+    upper->transform(shift);
+    Shape::FaceChanges changes;
+    lower->fuse(*upper, &changes);
+    ASSERT_EQ(changes.removed.size(), 2u);
+    ASSERT_EQ(changes.added.size(), 10u);
+    for (const auto& face : changes.removed) {
+        EXPECT_FALSE(lower->hasTriangle(*face));
+        EXPECT_TRUE(upper->hasTriangle(*face));
+        EXPECT_EQ(std::count(lower->triangles.begin(), lower->triangles.end(), face.get()), 0);
+    }
+    auto tail = lower->triangles.end();
+    std::advance(tail, -10);
+    EXPECT_TRUE(std::equal(changes.added.begin(), changes.added.end(), tail));
+
+    // Taken out again by the next fuse: reported as removed by that one.
+    Shape::FaceChanges undone;
+    lower->unfuse(*upper, &undone);
+    EXPECT_EQ(undone.removed.size(), 10u);
+    EXPECT_EQ(undone.added.size(), 2u);
+    EXPECT_EQ(lower->triangles.size(), 12u);
+}
+
 TEST(ShapeFuse, DifferentDiagonalsDoNotCancel) {
     Shape square, other;
     square.addQuad(P(0, 0, 0), P(1, 0, 0), P(1, 1, 0), P(0, 1, 0), 1.0f, false);
