@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "building/BuildingCommand.h"
+#include "building/EditHistory.h"
+#include "building/EditJournal.h"
+#include "building/ObjectBuilt.h"
+
+namespace velmur {
+
+class ShaderProgramBase;
+
+// One building being edited and everything that belongs to it: its history of commands, its
+// journal beside the file (FILE.journal) and its file name. The document alone opens, saves,
+// loads, edits, undoes and redoes; it records which clusters changed, and refresh() uploads
+// them once (the frame calls it).
+class BuildingDocument {
+public:
+    // A building of the editor's grid with its first cube, drawn with program (may be null
+    // without GL).
+    explicit BuildingDocument(ShaderProgramBase* program, int clusterSize = 16);
+    ~BuildingDocument();
+    BuildingDocument(const BuildingDocument&) = delete;
+    BuildingDocument& operator=(const BuildingDocument&) = delete;
+
+    ObjectBuilt& building() { return *object; }
+    const ObjectBuilt& building() const { return *object; }
+
+    // How the journal follows the edits: written as they are made (the editor), or only read at
+    // open and left as it was (a script, whose edits reach the file only when it saves).
+    enum class Journal { write, readOnly };
+
+    // Opens FILE: loads it when it exists (a file that cannot be read is kept, and moved to
+    // FILE.unreadable at the first save), else keeps the new building; then makes again the
+    // edits of a journal left beside it by an earlier run. The number of edits recovered.
+    size_t open(const std::string& fileName, Journal journal = Journal::write);
+    // Writes the building to its file, whole or not at all; the journal starts afresh.
+    [[nodiscard]] bool save();
+    // Reads the file into the building; on any failure the building stays as it was.
+    bool load();
+
+    // Applies the command as one undo step and one journal record; false, with nothing changed,
+    // when it changes nothing or cannot be made.
+    bool apply(const BuildingCommand& command);
+    bool undo();
+    bool redo();
+    bool canUndo() const { return history.canUndo(); }
+    bool canRedo() const { return history.canRedo(); }
+
+    // Uploads the meshes of the clusters changed since the last refresh; without GL, refreshes
+    // everything but the upload. False when a mesh could not be made.
+    bool refresh();
+    // Whether refresh has anything to do.
+    bool needsRefresh() const { return pending; }
+    // Puts the journal on the disk when a second has passed since the last time.
+    void tick(double seconds);
+    // At the end of a run: the journal goes when nothing is unsaved, else it keeps the edits.
+    void close();
+
+    const std::string& fileName() const { return name; }
+    bool unsaved() const { return history.stateId() != savedState; }
+    size_t recovered() const { return recoveredEdits; }
+    const EditHistory& getHistory() const { return history; }
+    // Whether GL is there to upload meshes; false: loads and refreshes never upload.
+    bool withGL = true;
+    // Told after each edit, undo, redo, save and load.
+    std::function<void()> onChange;
+
+private:
+    void journalStep(const std::string& record);
+    void restartJournal(EditJournal::Base base);
+    void changed();
+
+    std::unique_ptr<ObjectBuilt> object;
+    EditHistory history;
+    EditJournal journal;
+    Journal journalMode = Journal::write;
+    std::string name;
+    std::string journalName;
+    unsigned long long savedState = 0;
+    double lastSync = 0.0;
+    size_t recoveredEdits = 0;
+    bool keepUnreadableFile = false;
+    bool pending = true;
+    bool closed = false;
+};
+
+}  // namespace velmur
