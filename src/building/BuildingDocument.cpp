@@ -54,6 +54,9 @@ void BuildingDocument::journalStep(const std::string& record) {
 }
 
 void BuildingDocument::changed() {
+    // The picks that follow at once (the tool's marker) see the changed clusters; their upload
+    // waits for the frame.
+    object->refreshWithoutUpload();
     pending = true;
     if (onChange) onChange();
 }
