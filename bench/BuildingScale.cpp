@@ -26,6 +26,7 @@
 #include <sstream>
 #include <string>
 
+#include "BenchSupport.h"
 #include "building/BuildingBlock.h"
 #include "building/BuildingInteractor.h"
 #include "building/BuildingStore.h"
@@ -49,49 +50,7 @@
 namespace {
 
 using namespace velmur;
-
-// Keeps the per-cluster log lines of the building out of the report.
-class Quiet {
-public:
-    Quiet() : previous(std::cout.rdbuf(sink.rdbuf())) {}
-    ~Quiet() { std::cout.rdbuf(previous); }
-
-private:
-    std::ostringstream sink;
-    std::streambuf* previous;
-};
-
-double residentMegabytes() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * 4096.0 / (1024.0 * 1024.0);
-}
-
-// The hidden window and the one shader program the building is drawn with.
-ShaderProgramBase* glProgram() {
-    static ShaderProgramBase* program = [] {
-        ShaderProgramBase* found = nullptr;
-        if (!glfwInit()) return found;
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        GLFWwindow* window = glfwCreateWindow(160, 120, "velmur bench", nullptr, nullptr);
-        if (window == nullptr) return found;
-        glfwMakeContextCurrent(window);
-        if (!(Shader::init() && ShaderProgram::init() && OpenGLError::init() &&
-              GLBaseStructure::init() && ShaderProgramManagerBase::init() &&
-              TextureManager::init()))
-            return found;
-        BuildingVoxel::init();
-        const char* root = std::getenv("VELMUR_SOURCE_DIR");
-        ShaderProgramManager::getInstance()->setPath(std::string(root ? root : ".") +
-                                                     "/data/Shaders/");
-        Quiet quiet;
-        found = dynamic_cast<ShaderProgramBase*>(
-            ShaderProgramManager::getInstance()->getProgram("Multi"));
-        return found;
-    }();
-    return program;
-}
+using namespace velmur::bench;
 
 // A solid box of edge³ cubes registered with a world and a building tool, the way the editor
 // holds it, with the ray of the click: onto the middle of the top face, slightly tilted.

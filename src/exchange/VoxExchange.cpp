@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "building/BuildingBlock.h"
@@ -133,17 +134,25 @@ bool VoxExchange::toBuilding(const VoxFile& file, ObjectBuilt& building, Report&
     report.colours = codes.size();
     report.models = file.instances.size();
 
+    // The cells first, then each cluster's mesh made once from its cells: adding the cubes one
+    // by one would fuse each into a growing mesh.
     const BuildingBlock* cube = BuildingStore::getInstance()->getBuildingBlock(0);
     MaterialManager* materials = MaterialManager::getInstance();
+    std::array<const Material*, 256> colourMaterial{};
+    for (const auto& [colour, code] : codes) colourMaterial[colour] = materials->getMaterialByCode(code);
+    std::set<long long> clusters;
     for (const VoxFile::PlacedVoxel& v : voxels) {
-        const auto* material =
-            dynamic_cast<const MaterialBase*>(materials->getMaterialByCode(codes[v.colour]));
-        if (building.addBlockLocal(cube, v.x, v.z, -v.y - 1, BuildingVoxel::matricesRotation[0],
-                                   material))
-            ++report.blocks;
-        else
+        long long clusterIndex = 0;
+        if (building.voxels.getDensity(v.x, v.z, -v.y - 1, clusterIndex)) {
             ++report.overlapping;
+            continue;
+        }
+        building.setVoxelOnly(v.x, v.z, -v.y - 1, cube, 0, colourMaterial[v.colour]);
+        clusters.insert(clusterIndex);
+        ++report.blocks;
     }
+    for (long long clusterIndex : clusters) building.rebuildClusterMesh(clusterIndex);
+    building.refreshWithoutUpload();
     return true;
 }
 
