@@ -1,6 +1,7 @@
 // Reads any text as a journal of edits and makes its records again on a building through an
 // undo history. Whatever was made, undoing it all must give back the building before, and
-// redoing as many steps the building after.
+// redoing as many steps the building after. Records of every command are read: cells, boxes,
+// pastes with their clips and groups.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -8,6 +9,7 @@
 
 #include "BuildingFuzzSupport.h"
 #include "NullOutput.h"
+#include "building/BuildingCommand.h"
 #include "building/EditHistory.h"
 #include "building/EditJournal.h"
 #include "building/ObjectBuilt.h"
@@ -27,8 +29,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string before = velmur::fuzz::saved(building);
     EditJournal::Contents contents;
     if (EditJournal::read(in, contents)) {
+        // Boxes are replayed whole: large ones only cost time, not coverage.
+        for (size_t n = 0; n < contents.records.size(); ++n) {
+            velmur::BuildingCommand command;
+            std::string error;
+            if (velmur::BuildingCommand::fromRecord(contents.records[n], command, error) &&
+                command.cellCount() > 4096) {
+                contents.records.resize(n);
+                break;
+            }
+        }
         EditHistory history(building);
-        EditJournal::replay(contents, building, history);
+        EditJournal::replay(contents, history);
         const std::string after = velmur::fuzz::saved(building);
         // The journal may end on undos: only the steps undone here are redone.
         int undone = 0;

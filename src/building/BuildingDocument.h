@@ -34,10 +34,14 @@ public:
     // open and left as it was (a script, whose edits reach the file only when it saves).
     enum class Journal { write, readOnly };
 
-    // Opens FILE: loads it when it exists (a file that cannot be read is kept, and moved to
-    // FILE.unreadable at the first save), else keeps the new building; then makes again the
-    // edits of a journal left beside it by an earlier run. The number of edits recovered.
-    size_t open(const std::string& fileName, Journal journal = Journal::write);
+    // Opens FILE: with loadFile, loads it when it exists (a file that cannot be read is kept,
+    // and moved to FILE.unreadable at the first save), else keeps the new building; then makes
+    // again the edits of a journal left beside it by an earlier run (loading the file first when
+    // they are edits of the file). The number of edits recovered.
+    size_t open(const std::string& fileName, Journal journal = Journal::write,
+                bool loadFile = true);
+    // Whether open found FILE unreadable: the first save moves it aside.
+    bool fileUnreadable() const { return keepUnreadableFile; }
     // Writes the building to its file, whole or not at all; the journal starts afresh.
     [[nodiscard]] bool save();
     // Reads the file into the building; on any failure the building stays as it was.

@@ -3,7 +3,10 @@
 #include <iostream>
 #include <sstream>
 
+#include "building/BuildingBlock.h"
+#include "building/BuildingDocument.h"
 #include "building/BuildingStore.h"
+#include "building/BuildingVoxel.h"
 #include "building/ObjectBuilt.h"
 #include "geometry/MaterialBase.h"
 #include "geometry/MaterialManager.h"
@@ -43,7 +46,35 @@ BuildingInteractor::BuildingInteractor() {
 void BuildingInteractor::setBuilding(ObjectBuilt* edited) {
     if (building != nullptr) removeElement(building->compound);
     building = edited;
+    document = nullptr;
     if (building != nullptr) addElement(building->compound, building);
+}
+
+void BuildingInteractor::setDocument(BuildingDocument* edited) {
+    setBuilding(edited ? &edited->building() : nullptr);
+    document = edited;
+}
+
+bool BuildingInteractor::releaseThroughDocument(ObjectBuilt& edited, const Triangle& triangle,
+                                                const Vector4D& origin, const Vector4D& direction) {
+    Vector4D base, normal;
+    if (!edited.canChangeVoxel(triangle, origin, direction, base, normal)) return false;
+    int cell[3];
+    if (suppressMode) {
+        edited.getCell(base, cell);
+        return document->apply(BuildingCommand::remove(cell[0], cell[1], cell[2]));
+    }
+    edited.getCell(base + normal, cell);
+    unsigned int code = BuildingVoxel::getRotationCodeFromMatrix(rotation);
+    if (code >= BuildingVoxel::rotationCount) {
+        std::cout << "[Error] Add Voxel rotation matrix is not consistent" << std::endl;
+        code = 0;
+    }
+    const MaterialBase* material = materials[materialIndex];
+    if (!material) return false;
+    // The document uploads the changed cluster with the next frame.
+    return document->apply(BuildingCommand::add(cell[0], cell[1], cell[2], buildingBlock->id, code,
+                                                material->getCode()));
 }
 
 ObjectBuilt* BuildingInteractor::buildingPicked(const IObject3D* object) const {
@@ -64,6 +95,7 @@ bool BuildingInteractor::release(IObject3D* object, const Triangle* triangle,
                                  const Vector4D* origin, const Vector4D* direction) {
     ObjectBuilt* edited = buildingPicked(object);
     if (!edited || !buildingBlock || !triangle || !origin || !direction) return false;
+    if (document) return releaseThroughDocument(*edited, *triangle, *origin, *direction);
     const bool changed = suppressMode
                              ? edited->removeBlock(*triangle, *origin, *direction)
                              : edited->addBlock(buildingBlock, rotation, *triangle, *origin,

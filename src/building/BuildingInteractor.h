@@ -7,6 +7,7 @@
 namespace velmur {
 
 class BuildingBlock;
+class BuildingDocument;
 class MaterialBase;
 class ObjectBuilt;
 
@@ -57,6 +58,8 @@ public:
     // The building the tool edits, picked through its compound; null: none. Not owned.
     void setBuilding(ObjectBuilt* edited);
     ObjectBuilt* getBuilding() const { return building; }
+    // The document whose building the tool edits: each release is then one of its commands.
+    void setDocument(BuildingDocument* edited);
 
     const BuildingBlock* buildingBlock = nullptr;
     unsigned int blockIndex = 0;
@@ -86,7 +89,12 @@ private:
     // The building when object is its compound, else null.
     ObjectBuilt* buildingPicked(const IObject3D* object) const;
 
+    // A release as a command of the document.
+    bool releaseThroughDocument(ObjectBuilt& edited, const Triangle& triangle,
+                                const Vector4D& origin, const Vector4D& direction);
+
     ObjectBuilt* building = nullptr;
+    BuildingDocument* document = nullptr;
 };
 
 }  // namespace velmur

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "building/BuildingCommand.h"
 #include "building/BuildingEdit.h"
 #include "building/ObjectBuilt.h"
 
@@ -13,14 +16,20 @@ namespace velmur {
 
 class Shape;
 
-// Undo and redo of a building's edits. Before each edit the history keeps what the edit is
-// about to change (the cell's voxel, the cluster's cell store and mesh), so that an undo puts
-// back exactly the building before it, down to the order of the mesh's triangles; a redo makes
-// the same edit again on that same building, which gives exactly the building after it.
-// The kept meshes are bounded by a number of bytes: the oldest steps go first.
+// Undo and redo of a building's commands. Before a command changes a cluster, the history keeps
+// what the command is about to change there (the cells it writes, the cluster's cell store and
+// its mesh), so that an undo puts back exactly the building before it, down to the order of the
+// mesh's triangles; a redo makes the same command again on that same building, which gives
+// exactly the building after it. What a step keeps follows the size of its change: nothing of
+// a cluster that was empty, the cells that held blocks, the meshes of the clusters it touched.
+// The kept steps are bounded by a number of bytes: the oldest go first.
+//
+// Single-cell edits made on the building directly (not through apply) are kept as steps too.
 class EditHistory : public IBuildingEditListener {
 public:
     static constexpr size_t defaultByteLimit = 256u * 1024u * 1024u;
+    // The largest box a command may cover: 512 cells a side.
+    static constexpr long long maxCells = 1LL << 27;
 
     // Listens to the building's edits until destroyed.
     explicit EditHistory(ObjectBuilt& building, size_t byteLimit = defaultByteLimit);
@@ -30,8 +39,11 @@ public:
 
     void editing(const BuildingEdit& edit) override;
 
-    // False when there is nothing to undo / redo. The building's meshes are not uploaded: the
-    // caller refreshes the building.
+    // Makes the command as one step; false, with a log line and nothing changed, when it cannot
+    // be made, and false without a line when it would change nothing. The meshes are not
+    // uploaded: the caller refreshes the building.
+    bool apply(const BuildingCommand& command);
+    // False when there is nothing to undo / redo.
     bool undo();
     bool redo();
     bool canUndo() const { return position > 0; }
@@ -45,27 +57,49 @@ public:
     size_t bytes() const { return keptBytes; }
     size_t stepCount() const { return steps.size(); }
 
-    // Told each step as a line of text ("add i j k block rotation material", "remove i j k",
-    // "undo", "redo") once it is done; for the journal.
+    // Told each step as its journal record ("add 1 0 0 0 5 2", "fill …", "undo", "redo") once
+    // it is done.
     std::function<void(const std::string& line)> onStep;
 
 private:
-    struct Step {
-        BuildingEdit edit;
-        unsigned long long id = 0;
-        // The building before the edit: the cell's voxel, the cluster's store and its mesh.
-        const BuildingBlock* voxelBlock = nullptr;
-        unsigned int voxelRotation = 0;
-        const Material* voxelMaterial = nullptr;
+    // A cell as it was: its position in its cluster and what it held.
+    struct CellBefore {
+        uint32_t local = 0;
+        uint32_t rotation = 0;
+        const BuildingBlock* block = nullptr;
+        const Material* material = nullptr;
+    };
+    // A cluster as it was before a command (or one part of a group) changed it.
+    struct ClusterBefore {
+        long long index = 0;
         ObjectBuilt::ClusterStore store = ObjectBuilt::ClusterStore::none;
         bool hadAvatar = false;
         std::unique_ptr<Shape> mesh;
+        // The part of the step's group that changes the cluster (-1: the step's command): the
+        // cells it fills are emptied before the cells as they were come back.
+        int part = -1;
+        std::vector<CellBefore> cells;
+    };
+    struct Step {
+        BuildingCommand command;
+        unsigned long long id = 0;
+        // In the order they were kept: undone in the reverse order.
+        std::vector<ClusterBefore> clusters;
         size_t bytes = 0;
     };
 
-    void restoreBefore(const Step& step);
+    // Whether every cell, block, orientation and colour of the command exists; logs why not.
+    bool valid(const BuildingCommand& command) const;
+    // Keeps in step what command (not a group) is about to change.
+    void keep(const BuildingCommand& command, int part, Step& step);
+    void keepCluster(const BuildingCommand& command, int part, long long index, Step& step);
+    // Makes command, a group part by part with each part kept before it is made when step is
+    // given; the number of cells changed.
+    long long make(const BuildingCommand& command, Step* step);
+    long long makeOne(const BuildingCommand& command);
+    void restore(const ClusterBefore& before, const BuildingCommand& command);
+    void push(Step&& step);
     void dropOldestWhileOverLimit();
-    static std::string describe(const BuildingEdit& edit);
 
     ObjectBuilt& building;
     size_t byteLimit;

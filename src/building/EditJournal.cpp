@@ -9,12 +9,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "building/BuildingStore.h"
-#include "building/BuildingVoxel.h"
+#include "building/BuildingCommand.h"
 #include "building/EditHistory.h"
-#include "building/ObjectBuilt.h"
-#include "geometry/MaterialBase.h"
-#include "geometry/MaterialManager.h"
+#include "core/AtomicFile.h"
 
 namespace velmur {
 
@@ -53,32 +50,12 @@ bool unsealed(const std::string& line, std::string& record) {
     return checksum(record) == stored;
 }
 
-bool makeRecord(const std::string& record, ObjectBuilt& building, EditHistory& history) {
-    std::istringstream in(record);
-    std::string operation;
-    in >> operation;
-    if (operation == "undo" || operation == "redo") {
-        std::string rest;
-        if (in >> rest) return false;
-        return operation == "undo" ? history.undo() : history.redo();
-    }
-    int i = 0, j = 0, k = 0;
-    if (!(in >> i >> j >> k)) return false;
-    if (operation == "remove") {
-        std::string rest;
-        return !(in >> rest) && building.removeBlockLocal(i, j, k);
-    }
-    unsigned int block = 0, rotation = 0, material = 0;
-    std::string rest;
-    if (operation != "add" || !(in >> block >> rotation >> material) || (in >> rest) ||
-        rotation >= BuildingVoxel::rotationCount)
-        return false;
-    const BuildingBlock* placed = BuildingStore::getInstance()->getBuildingBlock(block);
-    const auto* paint = dynamic_cast<const MaterialBase*>(
-        MaterialManager::getInstance()->getMaterialByCode(material));
-    return placed && paint &&
-           building.addBlockLocal(placed, i, j, k, BuildingVoxel::matricesRotation[rotation],
-                                  paint);
+bool makeRecord(const std::string& record, EditHistory& history) {
+    if (record == "undo") return history.undo();
+    if (record == "redo") return history.redo();
+    BuildingCommand command;
+    std::string error;
+    return BuildingCommand::fromRecord(record, command, error) && history.apply(command);
 }
 
 }  // namespace
@@ -92,17 +69,21 @@ void EditJournal::close() {
     descriptor = -1;
 }
 
-bool EditJournal::start(const std::string& name, Base base) {
+bool EditJournal::start(const std::string& name, Base base,
+                        const std::vector<std::string>& records) {
     close();
     fileName = name;
-    descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    // Written whole beside the old journal first: a crash while it is rewritten loses nothing.
+    std::string text = std::string(headerStart) + (base == Base::file ? "file" : "new") + "\n";
+    for (const std::string& record : records) text += sealed(record) + "\n";
+    std::string error;
+    if (AtomicFile::writeWhole(name, text, error))
+        descriptor = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (descriptor < 0) {
         std::cout << "[ERROR] unable to open journal: " << name << std::endl;
         return false;
     }
-    unsynced = true;
-    return writeAll(descriptor,
-                    std::string(headerStart) + (base == Base::file ? "file" : "new") + "\n");
+    return true;
 }
 
 bool EditJournal::append(const std::string& record) {
@@ -151,10 +132,10 @@ bool EditJournal::read(std::istream& in, Contents& contents) {
     return true;
 }
 
-size_t EditJournal::replay(const Contents& contents, ObjectBuilt& building, EditHistory& history) {
+size_t EditJournal::replay(const Contents& contents, EditHistory& history) {
     size_t made = 0;
     for (const std::string& record : contents.records) {
-        if (!makeRecord(record, building, history)) {
+        if (!makeRecord(record, history)) {
             std::cout << "[ERROR] journal record cannot be made, replay stops: " << record
                       << std::endl;
             break;

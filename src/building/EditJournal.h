@@ -7,7 +7,6 @@
 namespace velmur {
 
 class EditHistory;
-class ObjectBuilt;
 
 // The edits made since a building was last saved, one line each, appended to a journal file
 // beside the save as they are made, so that a run that ends without saving loses none of them.
@@ -17,6 +16,7 @@ class ObjectBuilt;
 //     velmur journal 1 file          (edits of the saved file; "new": of a new building)
 //     add 1 0 0 0 5 2 #1c0f9a3e     (cell, block id, rotation code, material code)
 //     remove 0 0 0 #…
+//     fill 0 0 0 9 9 9 0 0 2 #…     (one record per command: see BuildingCommand)
 //     undo #…
 class EditJournal {
 public:
@@ -35,8 +35,10 @@ public:
     EditJournal(const EditJournal&) = delete;
     EditJournal& operator=(const EditJournal&) = delete;
 
-    // Starts the journal afresh (an existing one is emptied) with its header.
-    [[nodiscard]] bool start(const std::string& fileName, Base base);
+    // Starts the journal afresh with its header and the given records, replacing an existing
+    // one whole.
+    [[nodiscard]] bool start(const std::string& fileName, Base base,
+                             const std::vector<std::string>& records = {});
     // Appends one record; it reaches the system at once, so it survives the process.
     [[nodiscard]] bool append(const std::string& record);
     // Puts what was appended on the disk when something was; the caller does it every second.
@@ -48,9 +50,9 @@ public:
 
     // Reads a journal: false, with a log line, when its header is not a journal's.
     [[nodiscard]] static bool read(std::istream& in, Contents& contents);
-    // Makes the records again on the building through its history; the number made. Stops, with
-    // a log line, at the first record that cannot be made.
-    static size_t replay(const Contents& contents, ObjectBuilt& building, EditHistory& history);
+    // Makes the records again on the history's building; the number made. Stops, with a log
+    // line, at the first record that cannot be made.
+    static size_t replay(const Contents& contents, EditHistory& history);
     // The record line with its checksum, without the line end.
     static std::string sealed(const std::string& record);
 

@@ -6,6 +6,7 @@
 
 #include "building/BuildingBlock.h"
 #include "building/BuildingStore.h"
+#include "building/ClusterMeshBuilder.h"
 #include "geometry/MaterialBase.h"
 #include "geometry/MaterialManager.h"
 #include "geometry/Triangle.h"
@@ -381,6 +382,14 @@ ObjectBuilt::ClusterStore ObjectBuilt::getClusterStore(long long clusterIndex) c
     auto found = voxels.denseBuffers.find(clusterIndex);
     if (found == voxels.denseBuffers.end()) return ClusterStore::none;
     return found->second->empty ? ClusterStore::withoutCells : ClusterStore::withCells;
+}
+
+void ObjectBuilt::rebuildClusterMesh(long long clusterIndex) {
+    if (!meshBuilder) meshBuilder = std::make_unique<ClusterMeshBuilder>(*this);
+    std::unique_ptr<Shape> mesh = meshBuilder->build(clusterIndex);
+    if (mesh->triangles.empty() && !getAvatar(clusterIndex)) return;
+    (void)getCreateAvatar(clusterIndex)->setShape(mesh.release());
+    meshChanged(clusterIndex, true);
 }
 
 void ObjectBuilt::restoreClusterStore(long long clusterIndex, ClusterStore store) {

@@ -2,6 +2,7 @@
 
 #include <istream>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 namespace velmur {
 
 class BuildingBlock;
+class ClusterMeshBuilder;
 class Compound3D;
 class MaterialBase;
 class ShaderProgramBase;
@@ -87,6 +89,9 @@ public:
     // with cells. Saved as it is, so an undo puts it back as it was.
     enum class ClusterStore { none, withoutCells, withCells };
     ClusterStore getClusterStore(long long clusterIndex) const;
+    // Makes the mesh of a cluster again from its cells, after setVoxelOnly changed many of them;
+    // a cluster without avatar gets one when it holds blocks.
+    void rebuildClusterMesh(long long clusterIndex);
     // Brings an emptied cluster back to a store it had: none or without cells.
     void restoreClusterStore(long long clusterIndex, ClusterStore store);
     // Destroys the compound and with it every avatar.
@@ -195,6 +200,7 @@ private:
     void restoreUncoveredFaces(Shape& mesh, const Shape& removed);
 
     long long blockCount = 0;
+    std::unique_ptr<ClusterMeshBuilder> meshBuilder;
 };
 
 }  // namespace velmur

@@ -55,8 +55,7 @@ bool AtomicFile::replace() {
     return true;
 }
 
-bool AtomicFile::writeWhole(const std::string& name, const std::string& bytes,
-                            std::string& error) {
+bool AtomicFile::writeWhole(const std::string& name, const std::string& bytes, std::string& error) {
     AtomicFile file(name);
     if (!file.isOpen()) {
         error = "cannot write " + file.temporaryName();

@@ -1,19 +1,14 @@
 #include "editor/ApplicationAddShape.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
+#include "building/BuildingDocument.h"
 #include "building/BuildingStore.h"
 #include "building/BuildingVoxel.h"
 #include "building/ObjectBuilt.h"
 #include "editor/AddShapeInteractor.h"
-#include "editor/BuildingSession.h"
 #include "exchange/Palette.h"
 #include "geometry/MaterialBase.h"
 #include "geometry/MaterialManager.h"
@@ -41,16 +36,6 @@ ShaderProgramBase* findProgram(const char* name) {
 
 ShaderProgramBase* multiProgram() { return findProgram("Multi"); }
 
-// Whether the file's bytes are on the disk: renamed over the save before that, a crash of the
-// system could leave the save empty.
-bool reachedDisk(const std::string& fileName) {
-    const int fd = open(fileName.c_str(), O_RDONLY);
-    if (fd < 0) return false;
-    const bool synced = fsync(fd) == 0;
-    close(fd);
-    return synced;
-}
-
 float raised(float c) { return std::min(1.0f, c + colorStep); }
 float lowered(float c) { return std::max(0.0f, c - colorStep); }
 
@@ -66,14 +51,11 @@ ApplicationAddShape::ApplicationAddShape() {
 ApplicationAddShape::~ApplicationAddShape() { releaseBuilding(); }
 
 void ApplicationAddShape::releaseBuilding() {
-    // The history listens to the building: it goes first.
-    session.reset();
     if (objectBuilt == nullptr) return;
     if (interactor != nullptr) buildingTool()->setBuilding(nullptr);
     if (world != nullptr) world->removeElement(buildingName);
-    // The world no longer holds the compound: the building's avatars go with it here.
-    objectBuilt->releaseAvatars();
-    delete objectBuilt;
+    // The world no longer holds the compound: the building's avatars go with the document.
+    document.reset();
     objectBuilt = nullptr;
 }
 
@@ -100,38 +82,24 @@ bool ApplicationAddShape::initWorld() {
         std::cout << "[ERROR] the building tool's marker could not be created" << std::endl;
         return false;
     }
-    const bool fileLoaded = openNamedFile();
-    session = std::make_unique<BuildingSession>(*objectBuilt);
-    session->onChange = [this] { updateTitle(); };
-    if (session->open(saveName(), fileLoaded, [this] { return loadBuilding(); }) > 0)
-        (void)objectBuilt->refreshCompound();
+    document->onChange = [this] { updateTitle(); };
+    (void)document->open(saveName(), BuildingDocument::Journal::write, !fileName.empty());
+    if (document->fileUnreadable())
+        // The log is a file: the person at the terminal is told too.
+        std::cerr << "velmur-addshape: " << fileName
+                  << " could not be read (see the log); editing a new building" << std::endl;
+    (void)document->refresh();
     updateTitle();
     initStatus();
     return true;
-}
-
-bool ApplicationAddShape::openNamedFile() {
-    if (fileName.empty()) return false;
-    if (!std::filesystem::exists(fileName)) {
-        std::cout << "[Information] new building, written at the first save: " << fileName
-                  << std::endl;
-        return false;
-    }
-    if (loadBuilding()) return true;
-    keepUnreadableFile = true;
-    // The log is a file: the person at the terminal is told too.
-    std::cerr << "velmur-addshape: " << fileName
-              << " could not be read (see the log); editing a new building" << std::endl;
-    return false;
 }
 
 bool ApplicationAddShape::initBaseShape() {
     ShaderProgramBase* program = multiProgram();
     if (program == nullptr) return false;
     world->initializeShaderProgram(program);
-    objectBuilt = new ObjectBuilt(16);
-    objectBuilt->shaderProgram = program;
-    objectBuilt->setup();
+    document = std::make_unique<BuildingDocument>(program);
+    objectBuilt = &document->building();
 
     Compound3D* compound = objectBuilt->compound;
     Matrix4D* placement = compound->getMatrixObjectChange();
@@ -144,7 +112,7 @@ bool ApplicationAddShape::initBaseShape() {
     compound->updateBoundaries();
 
     world->addElement(buildingName, compound);
-    if (interactor != nullptr) buildingTool()->setBuilding(objectBuilt);
+    if (interactor != nullptr) buildingTool()->setDocument(document.get());
     return true;
 }
 
@@ -181,9 +149,11 @@ bool ApplicationAddShape::updateView() {
         resetView = false;
         world->setView(Matrix4D::getI4());
     }
+    // The clusters changed since the last frame are uploaded once, whatever changed them.
+    if (document) (void)document->refresh();
     updateStatus();
     Application3D::updateView();
-    if (session) session->tick(glfwGetTime());
+    if (document) document->tick(glfwGetTime());
     return true;
 }
 
@@ -195,23 +165,20 @@ bool ApplicationAddShape::releaseAll() {
 
 bool ApplicationAddShape::manageUndoKey(int key, int action, int mods) {
     if (!(mods & GLFW_MOD_CONTROL) || (key != GLFW_KEY_Z && key != GLFW_KEY_Y)) return false;
-    if ((action != GLFW_PRESS && action != GLFW_REPEAT) || !session) return true;
+    if ((action != GLFW_PRESS && action != GLFW_REPEAT) || !document) return true;
     const bool redo = key == GLFW_KEY_Y || (mods & GLFW_MOD_SHIFT);
     std::cout << (redo ? "[Information] redo" : "[Information] undo") << std::endl;
-    if (redo ? session->redo() : session->undo()) {
-        if (!objectBuilt->refreshCompound())
-            std::cout << "[ERROR] building meshes not refreshed after an undo or redo" << std::endl;
-    }
+    (void)(redo ? document->redo() : document->undo());
     return true;
 }
 
 void ApplicationAddShape::updateTitle() {
-    unsavedEdits = session && session->unsaved();
+    unsavedEdits = document && document->unsaved();
     if (window == nullptr) return;
     std::string title = name + " - " + std::filesystem::path(saveName()).filename().string();
     if (unsavedEdits) title += " *";
-    if (session && session->recovered() > 0)
-        title += " (" + std::to_string(session->recovered()) + " edits recovered)";
+    if (document && document->recovered() > 0)
+        title += " (" + std::to_string(document->recovered()) + " edits recovered)";
     glfwSetWindowTitle(window, title.c_str());
 }
 
@@ -265,70 +232,11 @@ void ApplicationAddShape::manageKey(GLFWwindow* window, int key, int scancode, i
 }
 
 bool ApplicationAddShape::saveBuilding() {
-    const std::string name = saveName();
-    std::cout << "[Information] save name for buildingobject: " << name << std::endl;
-    if (objectBuilt == nullptr) {
-        std::cout << "[ERROR] no building to save" << std::endl;
-        return false;
-    }
-    // Written aside and renamed over the save only when complete, so that a failed write never
-    // destroys the previous save.
-    const std::string temporary = name + ".tmp";
-    std::ofstream out(temporary, std::ios::out | std::ios::trunc);
-    if (!out.is_open()) {
-        std::cout << "[ERROR] unable to open save file: " << temporary << std::endl;
-        return false;
-    }
-    bool written = objectBuilt->save(out);
-    out.close();
-    if (!written || out.fail() || !reachedDisk(temporary)) {
-        std::cout << "[ERROR] unable to write save file: " << temporary << std::endl;
-        std::remove(temporary.c_str());
-        return false;
-    }
-    // A named file that could not be read may still be worth something to its owner: the first
-    // save keeps it aside instead of replacing it.
-    if (keepUnreadableFile && std::filesystem::exists(name)) {
-        const std::string aside = name + ".unreadable";
-        if (std::rename(name.c_str(), aside.c_str()) != 0) {
-            std::cout << "[ERROR] unable to keep the unreadable file aside: " << aside << std::endl;
-            std::remove(temporary.c_str());
-            return false;
-        }
-        std::cout << "[Information] unreadable file kept as: " << aside << std::endl;
-    }
-    keepUnreadableFile = false;
-    if (std::rename(temporary.c_str(), name.c_str()) != 0) {
-        std::cout << "[ERROR] unable to replace save file: " << name << std::endl;
-        std::remove(temporary.c_str());
-        return false;
-    }
-    if (session) session->saved();
-    return true;
+    if (document) return document->save();
+    std::cout << "[ERROR] no building to save" << std::endl;
+    return false;
 }
 
-bool ApplicationAddShape::loadBuilding() {
-    const std::string name = saveName();
-    std::cout << "[Information] load name for buildingobject: " << name << std::endl;
-    if (objectBuilt == nullptr) return false;
-    std::ifstream in(name);
-    if (!in.is_open()) {
-        std::cout << "[ERROR] unable to open save file: " << name << std::endl;
-        return false;
-    }
-    std::string word;
-    in >> word;
-    if (word != ObjectBuilt::getClassName()) {
-        std::cout << "[ERROR] loading objectbuilt is not of the expected class" << std::endl;
-        return false;
-    }
-    // The building's load is all-or-nothing: on failure the user's building stays as it was.
-    if (!objectBuilt->load(in)) {
-        std::cout << "[ERROR] loading objectbuilt failed" << std::endl;
-        return false;
-    }
-    if (session) session->loaded();
-    return true;
-}
+bool ApplicationAddShape::loadBuilding() { return document && document->load(); }
 
 }  // namespace velmur

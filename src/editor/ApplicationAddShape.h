@@ -9,7 +9,7 @@
 namespace velmur {
 
 class AddShapeInteractor;
-class BuildingSession;
+class BuildingDocument;
 class ObjectBuilt;
 class WindowText;
 
@@ -43,10 +43,8 @@ public:
     [[nodiscard]] bool initColors();
     // Changes the current colour (alpha kept) and uploads the palette when the program exists.
     void updateColor(float r, float g, float b);
-    // Writes the building beside the previous save and replaces it only once the whole file is
-    // written: a failed save leaves the previous one intact.
+    // The document's save and load (F3, F4).
     [[nodiscard]] bool saveBuilding();
-    // Reads the save into the building; on any failure the building stays as it was.
     bool loadBuilding();
     // The file the user named, else the default save of the data directory.
     std::string saveName() const { return fileName.empty() ? path + saveFileName : fileName; }
@@ -61,9 +59,10 @@ public:
 
     // The file given on the command line: loaded at start when it exists; empty: none.
     std::string fileName;
-    // Undo history, journal and unsaved state of the building; set by initWorld.
-    std::unique_ptr<BuildingSession> session;
+    // The building with its history, journal and file; set by initWorld.
+    std::unique_ptr<BuildingDocument> document;
     bool resetView = true;
+    // The document's building.
     ObjectBuilt* objectBuilt = nullptr;
     int colorIndex = 0;
     Vector4D colors[colorCount];
@@ -79,11 +78,6 @@ private:
     bool uploadColors();
     // The tool installed by initWorld; only called once it is set.
     AddShapeInteractor* buildingTool() const;
-    // Loads the file named on the command line when it exists; on failure the first cube stays.
-    // Whether the building now holds the file.
-    bool openNamedFile();
-    // Set when the named file could not be read at start: the first save keeps it aside.
-    bool keepUnreadableFile = false;
     // Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo; true when the key was one of them.
     bool manageUndoKey(int key, int action, int mods);
     // The window title: the program, the file and a mark while edits are unsaved.

@@ -1,11 +1,11 @@
 #include "exchange/BuildingFile.h"
 
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "building/ObjectBuilt.h"
+#include "core/AtomicFile.h"
 #include "render/ShaderProgramBase.h"
 #include "render/ShaderProgramManagerBase.h"
 
@@ -62,21 +62,16 @@ bool BuildingFile::read(const std::string& name, ObjectBuilt& building, std::str
 }
 
 bool BuildingFile::write(const std::string& name, const ObjectBuilt& building, std::string& error) {
-    const std::string temporary = name + ".tmp";
-    std::ofstream out(temporary, std::ios::out | std::ios::trunc);
-    if (!out.is_open()) {
-        error = "cannot write " + temporary;
+    AtomicFile file(name);
+    if (!file.isOpen()) {
+        error = "cannot write " + file.temporaryName();
         return false;
     }
-    const bool written = building.save(out);
-    out.close();
-    if (!written || out.fail()) {
-        std::remove(temporary.c_str());
+    if (!building.save(file.stream()) || !file.finish()) {
         error = "cannot write " + name;
         return false;
     }
-    if (std::rename(temporary.c_str(), name.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    if (!file.replace()) {
         error = "cannot replace " + name;
         return false;
     }

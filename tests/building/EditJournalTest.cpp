@@ -68,7 +68,7 @@ protected:
         std::istringstream in(text);
         EXPECT_TRUE(EditJournal::read(in, contents));
         EditHistory history(into);
-        return EditJournal::replay(contents, into, history);
+        return EditJournal::replay(contents, history);
     }
 
     // Edits of every kind, written to the journal as they are made; the save after each.
@@ -176,7 +176,7 @@ TEST_F(EditJournalTest, BadJournalsAreRefusedWithTheirLine) {
         EXPECT_EQ(EditJournal::read(in, contents), c.read) << "case " << c.name;
         EditHistory history(building);
         if (c.read) {
-            EXPECT_EQ(EditJournal::replay(contents, building, history), c.made)
+            EXPECT_EQ(EditJournal::replay(contents, history), c.made)
                 << "case " << c.name;
         }
         const std::vector<std::string> lines = capture.lines();

@@ -1,0 +1,230 @@
+#include "building/BuildingDocument.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "core/AtomicFile.h"
+
+namespace velmur {
+
+namespace {
+
+bool exists(const std::string& name) {
+    std::error_code error;
+    return std::filesystem::exists(name, error);
+}
+
+// Moves a file aside rather than overwriting it; false when it could not be moved.
+bool keepAside(const std::string& name, const std::string& aside) {
+    std::error_code error;
+    std::filesystem::rename(name, aside, error);
+    return !error;
+}
+
+}  // namespace
+
+namespace {
+
+// The first cube is there before the history listens: it is no step to undo.
+std::unique_ptr<ObjectBuilt> newBuilding(ShaderProgramBase* program, int clusterSize) {
+    auto building = std::make_unique<ObjectBuilt>(clusterSize);
+    building->shaderProgram = program;
+    (void)building->setup();
+    return building;
+}
+
+}  // namespace
+
+BuildingDocument::BuildingDocument(ShaderProgramBase* program, int clusterSize)
+    : object(newBuilding(program, clusterSize)), history(*object) {
+    savedState = history.stateId();
+    history.onStep = [this](const std::string& record) { journalStep(record); };
+}
+
+BuildingDocument::~BuildingDocument() {
+    close();
+    // The world may still hold the compound: whoever added it there takes it out first.
+    object->releaseAvatars();
+}
+
+void BuildingDocument::journalStep(const std::string& record) {
+    if (journalMode == Journal::write) (void)journal.append(record);
+    changed();
+}
+
+void BuildingDocument::changed() {
+    pending = true;
+    if (onChange) onChange();
+}
+
+void BuildingDocument::restartJournal(EditJournal::Base base) {
+    if (journalMode == Journal::write && !journalName.empty())
+        (void)journal.start(journalName, base);
+}
+
+size_t BuildingDocument::open(const std::string& fileName, Journal mode, bool loadFile) {
+    name = fileName;
+    journalMode = mode;
+    // Set once the journal is read: the loads below must not start it afresh before that.
+    journalName.clear();
+    const std::string journalFile = fileName + ".journal";
+    bool fileLoaded = false;
+    if (loadFile) {
+        if (!exists(fileName)) {
+            std::cout << "[Information] new building, written at the first save: " << fileName
+                      << std::endl;
+        } else {
+            fileLoaded = load();
+            keepUnreadableFile = !fileLoaded;
+        }
+    }
+
+    EditJournal::Contents contents;
+    std::ifstream in(journalFile, std::ios::binary);
+    const bool found = in.is_open() && EditJournal::read(in, contents);
+    const bool opened = in.is_open();
+    in.close();
+    if (mode == Journal::write && (opened || exists(journalFile)) && !found) {
+        // Not a journal: kept aside rather than overwritten.
+        (void)keepAside(journalFile, journalFile + ".unreadable");
+        std::cout << "[ERROR] journal not readable, kept as: " << journalFile << ".unreadable"
+                  << std::endl;
+    }
+    bool replayable = found;
+    if (found && contents.base == EditJournal::Base::file && !fileLoaded && !load()) {
+        if (mode == Journal::write) (void)keepAside(journalFile, journalFile + ".unreadable");
+        std::cout << "[ERROR] journal of a file that cannot be read, kept as: " << journalFile
+                  << ".unreadable" << std::endl;
+        replayable = false;
+    }
+    const EditJournal::Base base =
+        replayable ? contents.base
+                   : (fileLoaded ? EditJournal::Base::file : EditJournal::Base::fresh);
+    journalName = journalFile;
+    history.clear();
+    savedState = history.stateId();
+    recoveredEdits = 0;
+    if (replayable) {
+        history.onStep = nullptr;
+        recoveredEdits = EditJournal::replay(contents, history);
+        history.onStep = [this](const std::string& record) { journalStep(record); };
+    }
+    // The journal is written anew, whole: a damaged tail must not stand between old and new
+    // records. A script's journal stays as it was until its edits are saved.
+    if (mode == Journal::write) {
+        const std::vector<std::string> kept(contents.records.begin(),
+                                            contents.records.begin() + recoveredEdits);
+        (void)journal.start(journalName, base, kept);
+    }
+    if (replayable) {
+        std::cout << "[Information] recovered " << recoveredEdits
+                  << " edit(s) from the journal: " << journalName << std::endl;
+        if (contents.damagedLine != 0)
+            std::cout << "[Warning] journal damaged from line " << contents.damagedLine
+                      << ", the rest is lost" << std::endl;
+    }
+    changed();
+    return recoveredEdits;
+}
+
+bool BuildingDocument::save() {
+    std::cout << "[Information] save name for buildingobject: " << name << std::endl;
+    // Written aside and renamed over the save only when complete, so that a failed write never
+    // destroys the previous save.
+    AtomicFile file(name);
+    if (!file.isOpen()) {
+        std::cout << "[ERROR] unable to open save file: " << file.temporaryName() << std::endl;
+        return false;
+    }
+    const bool written = object->save(file.stream());
+    if (!written || !file.finish()) {
+        std::cout << "[ERROR] unable to write save file: " << file.temporaryName() << std::endl;
+        return false;
+    }
+    // A named file that could not be read may still be worth something to its owner: the first
+    // save keeps it aside instead of replacing it.
+    if (keepUnreadableFile && exists(name)) {
+        const std::string aside = name + ".unreadable";
+        if (!keepAside(name, aside)) {
+            std::cout << "[ERROR] unable to keep the unreadable file aside: " << aside << std::endl;
+            return false;
+        }
+        std::cout << "[Information] unreadable file kept as: " << aside << std::endl;
+    }
+    keepUnreadableFile = false;
+    if (!file.replace()) {
+        std::cout << "[ERROR] unable to replace save file: " << name << std::endl;
+        return false;
+    }
+    savedState = history.stateId();
+    journalMode = Journal::write;
+    restartJournal(EditJournal::Base::file);
+    recoveredEdits = 0;
+    changed();
+    return true;
+}
+
+bool BuildingDocument::load() {
+    std::cout << "[Information] load name for buildingobject: " << name << std::endl;
+    std::ifstream in(name);
+    if (!in.is_open()) {
+        std::cout << "[ERROR] unable to open save file: " << name << std::endl;
+        return false;
+    }
+    std::string word;
+    in >> word;
+    if (word != ObjectBuilt::getClassName()) {
+        std::cout << "[ERROR] loading objectbuilt is not of the expected class" << std::endl;
+        return false;
+    }
+    // The building's load is all-or-nothing: on failure the user's building stays as it was.
+    if (!(withGL ? object->load(in) : object->loadData(in))) {
+        std::cout << "[ERROR] loading objectbuilt failed" << std::endl;
+        return false;
+    }
+    history.clear();
+    savedState = history.stateId();
+    restartJournal(EditJournal::Base::file);
+    recoveredEdits = 0;
+    changed();
+    return true;
+}
+
+bool BuildingDocument::apply(const BuildingCommand& command) { return history.apply(command); }
+
+bool BuildingDocument::undo() { return history.undo(); }
+
+bool BuildingDocument::redo() { return history.redo(); }
+
+bool BuildingDocument::refresh() {
+    if (!pending) return true;
+    pending = false;
+    if (!withGL) {
+        object->refreshWithoutUpload();
+        return true;
+    }
+    if (object->refreshCompound()) return true;
+    std::cout << "[ERROR] building meshes not refreshed after an edit" << std::endl;
+    return false;
+}
+
+void BuildingDocument::tick(double seconds) {
+    if (seconds - lastSync < 1.0) return;
+    lastSync = seconds;
+    (void)journal.sync();
+}
+
+void BuildingDocument::close() {
+    if (closed || journalName.empty() || journalMode != Journal::write) return;
+    closed = true;
+    if (unsaved()) {
+        (void)journal.sync();
+        std::cout << "[Information] unsaved edits kept in the journal: " << journalName
+                  << std::endl;
+        return;
+    }
+    journal.discard();
+}
+
+}  // namespace velmur
