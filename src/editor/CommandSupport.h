@@ -30,6 +30,15 @@ public:
     QuietEngine(const QuietEngine&) = delete;
     QuietEngine& operator=(const QuietEngine&) = delete;
 
+    // The first error line the engine logged, or empty.
+    std::string firstError() const {
+        std::istringstream lines(captured.str());
+        std::string line;
+        while (std::getline(lines, line))
+            if (line.rfind("[ERROR]", 0) == 0 || line.rfind("[Error", 0) == 0) return line;
+        return std::string();
+    }
+
 private:
     std::ostringstream captured;
     std::streambuf* previous;

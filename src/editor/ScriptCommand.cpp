@@ -71,6 +71,13 @@ int ScriptCommand::run(const std::vector<std::string>& arguments) {
     BuildingDocument document(BuildingFile::blockProgram());
     document.withGL = false;
     document.open(fileName, BuildingDocument::Journal::readOnly);
+    const auto because = [&engine] {
+        const std::string reason = engine.firstError();
+        return reason.empty() ? std::string() : ": " + reason;
+    };
+    // Saving would move it aside: a command leaves it to its owner.
+    if (document.fileUnreadable())
+        return command::failure(fileName + " could not be read" + because());
 
     ScriptRunner runner(document);
     bool ran = false;
@@ -79,9 +86,14 @@ int ScriptCommand::run(const std::vector<std::string>& arguments) {
         ran = runner.run(text, scriptName);
     }
     if (!ran) return command::failure(runner.error);
-    if (!document.save()) return command::failure("cannot write " + fileName);
-    engine.report << "wrote " << fileName << ": " << document.building().getBlockCount()
-                  << (document.building().getBlockCount() == 1 ? " block" : " blocks") << std::endl;
+    const size_t recovered = document.recovered();
+    if (!document.save()) return command::failure("cannot write " + fileName + because());
+    const long long blocks = document.building().getBlockCount();
+    engine.report << "wrote " << fileName << ": " << blocks << (blocks == 1 ? " block" : " blocks");
+    if (recovered > 0)
+        engine.report << " (with " << recovered << (recovered == 1 ? " edit" : " edits")
+                      << " recovered from " << fileName << ".journal)";
+    engine.report << std::endl;
     return 0;
 }
 

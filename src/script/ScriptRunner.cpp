@@ -21,6 +21,7 @@
 #include "building/BuildingCommand.h"
 #include "building/BuildingDocument.h"
 #include "building/BuildingVoxel.h"
+#include "building/EditHistory.h"
 #include "exchange/Palette.h"
 #include "geometry/Material.h"
 
@@ -117,8 +118,18 @@ int cellArgument(lua_State* L, int arg) {
     return static_cast<int>(value);
 }
 
-void boxArguments(lua_State* L, int arg, int box[6]) {
+long long sideOf(int a, int b) { return (a < b ? 1LL * b - a : 1LL * a - b) + 1; }
+
+// The box between two corner cells; function name refuses one of more than most cells, what one
+// edit (or a clip) may cover.
+void boxArguments(lua_State* L, int arg, int box[6], const char* name,
+                  long long most = EditHistory::maxCells, const char* what = "one edit") {
     for (int i = 0; i < 6; ++i) box[i] = cellArgument(L, arg + i);
+    const long long cells =
+        sideOf(box[0], box[3]) * sideOf(box[1], box[4]) * sideOf(box[2], box[5]);
+    if (cells > most)
+        luaL_error(L, "%s: a box of %I cells is more than %s may cover (%I)", name,
+                   static_cast<LUAI_UACINT>(cells), what, static_cast<LUAI_UACINT>(most));
 }
 
 unsigned int rangeArgument(lua_State* L, int arg, lua_Integer value, int count, const char* what) {
@@ -249,7 +260,7 @@ int buildingCount(lua_State* L) {
 int buildingFill(lua_State* L) {
     checkBuilding(L);
     int b[6];
-    boxArguments(L, 2, b);
+    boxArguments(L, 2, b, "fill");
     const unsigned int block = blockArgument(L, 8);
     const unsigned int rotation = orientationArgument(L, 9);
     const unsigned int colour = colourArgument(L, 10);
@@ -261,7 +272,7 @@ int buildingFill(lua_State* L) {
 int buildingClear(lua_State* L) {
     checkBuilding(L);
     int b[6];
-    boxArguments(L, 2, b);
+    boxArguments(L, 2, b, "clear");
     return edit(L, "clear",
                 [&] { return BuildingCommand::clear(b[0], b[1], b[2], b[3], b[4], b[5]); });
 }
@@ -269,18 +280,16 @@ int buildingClear(lua_State* L) {
 int buildingPaint(lua_State* L) {
     checkBuilding(L);
     int b[6];
-    boxArguments(L, 2, b);
+    boxArguments(L, 2, b, "paint");
     const unsigned int colour = colourArgument(L, 8);
     return edit(L, "paint",
                 [&] { return BuildingCommand::paint(b[0], b[1], b[2], b[3], b[4], b[5], colour); });
 }
 
-long long sideOf(int a, int b) { return (a < b ? 1LL * b - a : 1LL * a - b) + 1; }
-
 int buildingCopy(lua_State* L) {
     checkBuilding(L);
     int b[6];
-    boxArguments(L, 2, b);
+    boxArguments(L, 2, b, "copy", BuildingClip::maxCells, "a clip");
     Session& s = session(L);
     const long long cells = sideOf(b[0], b[3]) * sideOf(b[1], b[4]) * sideOf(b[2], b[5]);
     const unsigned long long bytes = static_cast<unsigned long long>(cells) * sizeof(ClipCell);
@@ -317,6 +326,11 @@ int buildingPaste(lua_State* L) {
         1LL * z + clip.sizeZ() - 1 > s.high)
         return luaL_error(L, "paste: a clip of %dx%dx%d at (%d, %d, %d) reaches past the grid (%d)",
                           clip.sizeX(), clip.sizeY(), clip.sizeZ(), x, y, z, s.high);
+    const long long cells = 1LL * clip.sizeX() * clip.sizeY() * clip.sizeZ();
+    if (cells > EditHistory::maxCells)
+        return luaL_error(L, "paste: a clip of %I cells is more than one edit may cover (%I)",
+                          static_cast<LUAI_UACINT>(cells),
+                          static_cast<LUAI_UACINT>(EditHistory::maxCells));
     return edit(L, "paste", [&] { return BuildingCommand::paste(handle.clip(), x, y, z); });
 }
 

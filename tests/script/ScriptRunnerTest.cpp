@@ -119,7 +119,7 @@ TEST_F(ScriptRunnerTest, EachEditChangesTheCellsItNames) {
         {"clear",
          "building:fill(0, 0, 0, 2, 2, 2, 'cube', 0, 1) building:clear(1, 1, 1, 2, 2, 2)",
          19,
-         {{0, 0, 0, Held{cube, 0, 1}}, {1, 1, 1, {}}, {2, 2, 2, {}}, {2, 2, 1, Held{cube, 0, 1}}}},
+         {{0, 0, 0, Held{cube, 0, 1}}, {1, 1, 1, {}}, {2, 2, 2, {}}, {2, 2, 0, Held{cube, 0, 1}}}},
         {"paint changes colours where blocks are and adds none",
          "building:set(1, 0, 0, 'wedge', 2, 0) building:paint(1, 0, 0, 5, 5, 5, 4)",
          2,
@@ -257,6 +257,9 @@ TEST_F(ScriptRunnerTest, ErrorsGiveTheFileAndLine) {
          "stairs.lua:1: bad argument #1 to 'paste' (clip expected, got table)"},
         {"building:paste(building:copy(0, 0, 0, 3, 0, 0), 2045, 0, 0)",
          "stairs.lua:1: paste: a clip of 4x1x1 at (2045, 0, 0) reaches past the grid (2047)"},
+        {"building:fill(0, 0, 0, 600, 600, 600, 'cube')",
+         "stairs.lua:1: fill: a box of 217081801 cells is more than one edit may cover "
+         "(134217728)"},
         {"building.count()",
          "stairs.lua:1: bad argument #1 to 'count' (building expected, got "
          "no value)"},
