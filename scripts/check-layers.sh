@@ -16,6 +16,7 @@ layers=(
   "building"
   "models"
   "exchange"
+  "script"
   "app"
   "editor"
 )

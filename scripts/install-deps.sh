@@ -8,6 +8,7 @@ run_packages=(
   libglfw3-dev libgl-dev libgl1-mesa-dri liblodepng-dev
   libegl-dev libegl-mesa0
   libfreetype-dev fonts-dejavu-core
+  liblua5.4-dev
 )
 test_packages=(
   clang clang-format libclang-rt-14-dev

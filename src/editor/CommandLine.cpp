@@ -1,6 +1,7 @@
 #include "editor/CommandLine.h"
 
 #include "editor/ExchangeCommands.h"
+#include "editor/ScriptCommand.h"
 
 namespace velmur {
 
@@ -52,6 +53,10 @@ const std::vector<CommandLine::Command>& CommandLine::commands() {
         {"--render", "FILE OUT.png [--size WxH]",
          "a PNG picture of the whole building (default 1280x720), drawn without a display",
          &ExchangeCommands::render},
+        {"--script", "SCRIPT.lua FILE",
+         "runs a Lua script that edits the building in FILE (a new one when there is none), then "
+         "saves it; a script that fails saves nothing",
+         &ScriptCommand::run},
     };
     return known;
 }

@@ -6,28 +6,24 @@
 
 #include "app/Application3D.h"
 #include "app/ExecutablePath.h"
-#include "building/BuildingStore.h"
 #include "building/BuildingVoxel.h"
 #include "building/ObjectBuilt.h"
+#include "editor/CommandSupport.h"
 #include "exchange/BuildingFile.h"
 #include "exchange/BuildingPicture.h"
 #include "exchange/ExportOBJ.h"
 #include "exchange/Palette.h"
 #include "exchange/VoxExchange.h"
 #include "exchange/VoxFile.h"
-#include "geometry/MaterialManager.h"
-#include "render/ShaderProgramManager.h"
 
 namespace velmur {
 
 namespace {
 
-const char* const program = "velmur-addshape";
-
-int failure(const std::string& message) {
-    std::cerr << program << ": " << message << std::endl;
-    return 1;
-}
+using command::failure;
+using command::program;
+using command::QuietEngine;
+using command::Services;
 
 bool wrongArguments(const std::vector<std::string>& arguments, size_t count, const char* usage,
                     int& code) {
@@ -35,35 +31,6 @@ bool wrongArguments(const std::vector<std::string>& arguments, size_t count, con
     code = failure(std::string("usage: ") + program + " " + usage);
     return true;
 }
-
-// The engine logs to standard output, which belongs to the command's report here: its lines
-// are kept aside while the command runs.
-class QuietEngine {
-public:
-    QuietEngine() : previous(std::cout.rdbuf(captured.rdbuf())), report(previous) {}
-    ~QuietEngine() { std::cout.rdbuf(previous); }
-    QuietEngine(const QuietEngine&) = delete;
-    QuietEngine& operator=(const QuietEngine&) = delete;
-
-private:
-    std::ostringstream captured;
-    std::streambuf* previous;
-
-public:
-    std::ostream report;
-};
-
-// The registries the commands fill, emptied when the command ends.
-struct Services {
-    Services() = default;
-    ~Services() {
-        BuildingStore::endService();
-        ShaderProgramManager::endService();
-        MaterialManager::endService();
-    }
-    Services(const Services&) = delete;
-    Services& operator=(const Services&) = delete;
-};
 
 // A building of the editor's grid with the palette's materials, freed with its meshes.
 struct Building {
