@@ -36,6 +36,13 @@ bool fills(BuildingCommand::Kind kind) {
     return kind == Kind::add || kind == Kind::set || kind == Kind::fill || kind == Kind::paste;
 }
 
+// Whether a kind of command changes a cluster's mesh in place (one cell's blocks fused or
+// unfused) rather than making it anew.
+bool editsInPlace(BuildingCommand::Kind kind) {
+    using Kind = BuildingCommand::Kind;
+    return kind == Kind::add || kind == Kind::set || kind == Kind::remove;
+}
+
 bool sameVoxel(const BuildingVoxel* voxel, const BuildingBlock* block, unsigned int rotation,
                const Material* material) {
     return voxel != nullptr && voxel->block == block && voxel->rotationCode == rotation &&
@@ -193,8 +200,11 @@ void EditHistory::keepCluster(const BuildingCommand& command, int part, long lon
     before.store = building.getClusterStore(index);
     if (Shape3D* avatar = building.getAvatar(index)) {
         before.hadAvatar = true;
-        if (avatar->shape) before.mesh = std::make_unique<Shape>(*avatar->shape);
+        // A box or paste hands the mesh over as it makes the cluster anew.
+        if (avatar->shape && editsInPlace(command.kind))
+            before.mesh = std::make_unique<Shape>(*avatar->shape);
     }
+    before.meshKept = editsInPlace(command.kind);
     if (before.store == ObjectBuilt::ClusterStore::withCells) {
         const ClusterCells cells(building.voxels, command, index);
         cells.forEach([&](int i, int j, int k) {
@@ -203,8 +213,7 @@ void EditHistory::keepCluster(const BuildingCommand& command, int part, long lon
                     {cells.local(i, j, k), voxel->rotationCode, voxel->block, voxel->material});
         });
     }
-    step.bytes += sizeof(ClusterBefore) + before.cells.size() * sizeof(CellBefore) +
-                  (before.mesh ? meshBytes(*before.mesh) : 0);
+    step.bytes += sizeof(ClusterBefore) + before.cells.size() * sizeof(CellBefore);
     step.clusters.push_back(std::move(before));
 }
 
@@ -220,7 +229,6 @@ bool EditHistory::apply(const BuildingCommand& command) {
         // were, since a cluster is made again only when one of its cells changed.
         return false;
     }
-    step.bytes += sizeof(Step);
     if (command.kind == BuildingCommand::Kind::paste)
         step.bytes += command.clip->cells.size() * sizeof(ClipCell);
     push(std::move(step));
@@ -228,19 +236,20 @@ bool EditHistory::apply(const BuildingCommand& command) {
 }
 
 long long EditHistory::make(const BuildingCommand& command, Step* step) {
-    if (command.kind != BuildingCommand::Kind::group) {
-        if (step) keep(command, -1, *step);
-        return makeOne(command);
-    }
+    auto makePart = [&](const BuildingCommand& part, int index) {
+        if (!step) return makeOne(part);
+        const size_t first = step->clusters.size();
+        keep(part, index, *step);
+        return makeOne(part, step->clusters.data() + first);
+    };
+    if (command.kind != BuildingCommand::Kind::group) return makePart(command, -1);
     long long changed = 0;
-    for (size_t part = 0; part < command.parts.size(); ++part) {
-        if (step) keep(command.parts[part], static_cast<int>(part), *step);
-        changed += makeOne(command.parts[part]);
-    }
+    for (size_t part = 0; part < command.parts.size(); ++part)
+        changed += makePart(command.parts[part], static_cast<int>(part));
     return changed;
 }
 
-long long EditHistory::makeOne(const BuildingCommand& command) {
+long long EditHistory::makeOne(const BuildingCommand& command, ClusterBefore* kept) {
     using Kind = BuildingCommand::Kind;
     const BuildingBlock* block = blockOf(command.block);
     const Material* material = materialOf(command.colour);
@@ -271,6 +280,7 @@ long long EditHistory::makeOne(const BuildingCommand& command) {
     // Boxes and pastes: the cells first, then each changed cluster's mesh made anew once.
     long long changed = 0;
     for (long long index : clustersOf(building.voxels, command)) {
+        ClusterBefore* before = kept ? kept++ : nullptr;
         const ClusterCells cells(building.voxels, command, index);
         if (command.kind != Kind::fill && command.kind != Kind::paste &&
             building.getClusterStore(index) != ObjectBuilt::ClusterStore::withCells)
@@ -305,7 +315,11 @@ long long EditHistory::makeOne(const BuildingCommand& command) {
             ++here;
         });
         if (here == 0) continue;
-        building.rebuildClusterMesh(index);
+        std::unique_ptr<Shape> old = building.rebuildClusterMesh(index);
+        if (before) {
+            before->mesh = std::move(old);
+            before->meshKept = true;
+        }
         changed += here;
     }
     return changed;
@@ -318,6 +332,9 @@ void EditHistory::push(Step&& step) {
         steps.pop_back();
     }
     step.id = nextId++;
+    step.bytes += sizeof(Step);
+    for (const ClusterBefore& before : step.clusters)
+        if (before.mesh) step.bytes += meshBytes(*before.mesh);
     keptBytes += step.bytes;
     const std::string record = step.command.record();
     steps.push_back(std::move(step));
@@ -371,6 +388,8 @@ void EditHistory::restore(const ClusterBefore& before, const BuildingCommand& co
             static_cast<int>(cells.cluster[2] * n + k), cell.block, cell.rotation, cell.material);
     }
     building.restoreClusterStore(before.index, before.store);
+    // A cluster whose cells the command left as they were kept its mesh too.
+    if (!before.meshKept) return;
     if (!before.hadAvatar) {
         building.removeAvatar(before.index);
         return;

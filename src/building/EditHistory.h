@@ -74,6 +74,9 @@ private:
         long long index = 0;
         ObjectBuilt::ClusterStore store = ObjectBuilt::ClusterStore::none;
         bool hadAvatar = false;
+        // The mesh as it was: copied before a cell's edit changes it in place, or handed over
+        // when a box or a paste makes it anew. Only the meshes of changed clusters are kept.
+        bool meshKept = false;
         std::unique_ptr<Shape> mesh;
         // The part of the step's group that changes the cluster (-1: the step's command): the
         // cells it fills are emptied before the cells as they were come back.
@@ -96,7 +99,9 @@ private:
     // Makes command, a group part by part with each part kept before it is made when step is
     // given; the number of cells changed.
     long long make(const BuildingCommand& command, Step* step);
-    long long makeOne(const BuildingCommand& command);
+    // Makes one command; the meshes of the clusters it makes anew go to kept (the clusters kept
+    // for it, in the same order), when given.
+    long long makeOne(const BuildingCommand& command, ClusterBefore* kept = nullptr);
     void restore(const ClusterBefore& before, const BuildingCommand& command);
     void push(Step&& step);
     void dropOldestWhileOverLimit();

@@ -384,12 +384,18 @@ ObjectBuilt::ClusterStore ObjectBuilt::getClusterStore(long long clusterIndex) c
     return found->second->empty ? ClusterStore::withoutCells : ClusterStore::withCells;
 }
 
-void ObjectBuilt::rebuildClusterMesh(long long clusterIndex) {
+std::unique_ptr<Shape> ObjectBuilt::rebuildClusterMesh(long long clusterIndex) {
     if (!meshBuilder) meshBuilder = std::make_unique<ClusterMeshBuilder>(*this);
     std::unique_ptr<Shape> mesh = meshBuilder->build(clusterIndex);
-    if (mesh->triangles.empty() && !getAvatar(clusterIndex)) return;
-    (void)getCreateAvatar(clusterIndex)->setShape(mesh.release());
+    Shape3D* avatar = getAvatar(clusterIndex);
+    if (mesh->triangles.empty() && !avatar) return nullptr;
+    if (!avatar) avatar = getCreateAvatar(clusterIndex);
+    // The old mesh is handed over rather than destroyed: an undo may want it back.
+    std::unique_ptr<Shape> old(avatar->shape);
+    avatar->shape = nullptr;
+    (void)avatar->setShape(mesh.release());
     meshChanged(clusterIndex, true);
+    return old;
 }
 
 void ObjectBuilt::restoreClusterStore(long long clusterIndex, ClusterStore store) {

@@ -90,8 +90,8 @@ public:
     enum class ClusterStore { none, withoutCells, withCells };
     ClusterStore getClusterStore(long long clusterIndex) const;
     // Makes the mesh of a cluster again from its cells, after setVoxelOnly changed many of them;
-    // a cluster without avatar gets one when it holds blocks.
-    void rebuildClusterMesh(long long clusterIndex);
+    // a cluster without avatar gets one when it holds blocks. The mesh it had, or null.
+    std::unique_ptr<Shape> rebuildClusterMesh(long long clusterIndex);
     // Brings an emptied cluster back to a store it had: none or without cells.
     void restoreClusterStore(long long clusterIndex, ClusterStore store);
     // Destroys the compound and with it every avatar.

@@ -1,0 +1,84 @@
+// The .vox import as the user runs it (`velmur-addshape --import-vox IN.vox FILE`: read the
+// file, build the building, write its save) on a model of 851,968 voxels, mostly solid, in 255
+// colours, one model under 256 cells a side; beside it, the same file read and written back by
+// Debian's goxel (`goxel -e out.vox in.vox`), when it is installed. goxel needs a display: run
+// under one so that the start of a virtual one is not counted,
+//
+//   xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" build-rel/bench_VoxImport
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "editor/ExchangeCommands.h"
+#include "exchange/VoxFile.h"
+
+namespace {
+
+using namespace velmur;
+
+std::string scratch(const std::string& name) {
+    const char* directory = std::getenv("TMPDIR");
+    return std::string(directory ? directory : "/tmp") + "/velmur-bench-" + name;
+}
+
+// A solid slab of 128 × 128 × 52 with a few tunnels left out, coloured in bands and noise.
+const std::string& model() {
+    static const std::string name = [] {
+        VoxFile file;
+        file.hasPalette = true;
+        for (int c = 0; c < 256; ++c)
+            file.palette[size_t(c)] = {uint8_t(c * 37), uint8_t(c * 91), uint8_t(255 - c), 255};
+        VoxFile::Model slab;
+        slab.size[0] = 128, slab.size[1] = 128, slab.size[2] = 56;
+        for (int z = 0; z < 56; ++z)
+            for (int y = 0; y < 128; ++y)
+                for (int x = 0; x < 128; ++x) {
+                    if (z >= 52 && (x / 8 + y / 8) % 2 == 0) continue;
+                    if (z < 52 && (x % 32 == 5 || y % 32 == 7) && z % 16 < 4) continue;
+                    const int colour = 1 + ((x * 7 + y * 13 + z * 29 + (x * y) % 17) % 255);
+                    slab.voxels.push_back({uint8_t(x), uint8_t(y), uint8_t(z), uint8_t(colour)});
+                }
+        file.models.push_back(slab);
+        file.instances.push_back({});
+        std::string error;
+        const std::string path = scratch("model.vox");
+        if (!file.writeFile(path, error)) std::abort();
+        return path;
+    }();
+    return name;
+}
+
+void BM_ImportVox(benchmark::State& state) {
+    const std::vector<std::string> arguments{model(), scratch("import.sav")};
+    for (auto _ : state) {
+        // The command reports on standard output: one line each time, outside the figures.
+        if (ExchangeCommands::importVox(arguments) != 0) std::abort();
+    }
+    std::remove(arguments[1].c_str());
+}
+BENCHMARK(BM_ImportVox)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_GoxelRoundTrip(benchmark::State& state) {
+    if (std::system("command -v goxel >/dev/null 2>&1 && command -v xvfb-run >/dev/null 2>&1") !=
+        0) {
+        state.SkipWithError("goxel or xvfb-run is not installed");
+        return;
+    }
+    // Under a display goxel runs on it; without one, xvfb-run's own start is counted too.
+    const std::string command = std::string(std::getenv("DISPLAY") ? "" : "xvfb-run -a ") +
+                                "goxel -e " + scratch("goxel.vox") + " " + model() +
+                                " >/dev/null 2>&1";
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("goxel failed");
+            return;
+        }
+    }
+    std::remove(scratch("goxel.vox").c_str());
+}
+BENCHMARK(BM_GoxelRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
