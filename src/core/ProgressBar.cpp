@@ -43,9 +43,16 @@ void ProgressBar::update(double fraction) {
 void ProgressBar::finish() {
     if (finished) return;
     finished = true;
-    if (!drawn) return;
+    // Work that took long without telling its progress still ends with its bar.
+    if (!drawn && (!terminal || clock() - start <= delay)) return;
     draw(1.0, clock());
     out << std::endl;
+}
+
+void ProgressBar::abandon() {
+    if (finished) return;
+    finished = true;
+    if (drawn) out << std::endl;
 }
 
 void ProgressBar::draw(double fraction, double now) {

@@ -28,8 +28,12 @@ public:
 
     // The share of the work done, from 0 to 1 (clamped).
     void update(double fraction);
-    // The work is done: a bar that was drawn is drawn full and its line ended.
+    // The work is done: on a terminal, after more than the delay, the bar is drawn full and its
+    // line ended.
     void finish();
+    // The work failed: a bar that was drawn keeps its last state and its line is ended, so that
+    // the message that follows starts a line of its own.
+    void abandon();
 
     // Seconds before the first drawing, and between two.
     static constexpr double delay = 1.0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "building/BuildingStore.h"
+#include "core/ProgressBar.h"
 #include "geometry/MaterialManager.h"
 #include "render/ShaderProgramManager.h"
 
@@ -19,6 +20,12 @@ inline const char* const program = "velmur-addshape";
 inline int failure(const std::string& message) {
     std::cerr << program << ": " << message << std::endl;
     return 1;
+}
+
+// The same once the progress bar's line is ended.
+inline int failure(ProgressBar& bar, const std::string& message) {
+    bar.abandon();
+    return failure(message);
 }
 
 // The engine logs to standard output, which belongs to the command's report here: its lines

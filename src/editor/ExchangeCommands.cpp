@@ -54,9 +54,12 @@ int ExchangeCommands::exportObj(const std::vector<std::string>& arguments) {
     Services services;
     Building building;
     std::string error;
-    if (!BuildingFile::read(arguments[0], building.object, error)) return failure(error);
+    ProgressBar bar("exporting " + arguments[1]);
+    if (!BuildingFile::read(arguments[0], building.object, error)) return failure(bar, error);
+    bar.update(0.5);
     ExportOBJ exporter;
-    if (!exporter.write(building.object, arguments[1], error)) return failure(error);
+    if (!exporter.write(building.object, arguments[1], error)) return failure(bar, error);
+    bar.finish();
     engine.report << "wrote " << arguments[1] << " (" << exporter.triangleCount
                   << " triangles) and " << ExportOBJ::mtlNameFor(arguments[1]) << std::endl;
     return 0;
@@ -69,10 +72,14 @@ int ExchangeCommands::exportVox(const std::vector<std::string>& arguments) {
     Services services;
     Building building;
     std::string error;
-    if (!BuildingFile::read(arguments[0], building.object, error)) return failure(error);
+    ProgressBar bar("exporting " + arguments[1]);
+    if (!BuildingFile::read(arguments[0], building.object, error)) return failure(bar, error);
+    bar.update(0.6);
     VoxExchange::Report report;
     const VoxFile file = VoxExchange::toVox(building.object, report);
-    if (!file.writeFile(arguments[1], error)) return failure(error);
+    bar.update(0.8);
+    if (!file.writeFile(arguments[1], error)) return failure(bar, error);
+    bar.finish();
     engine.report << "wrote " << arguments[1] << ": " << report.blocks << " voxels in "
                   << report.models << (report.models == 1 ? " model" : " models") << std::endl;
     if (report.flattened > 0)
@@ -89,12 +96,16 @@ int ExchangeCommands::importVox(const std::vector<std::string>& arguments) {
     Services services;
     VoxFile file;
     std::string error;
-    if (!file.readFile(arguments[0], error)) return failure(error);
+    ProgressBar bar("importing " + arguments[0]);
+    if (!file.readFile(arguments[0], error)) return failure(bar, error);
+    bar.update(0.1);
     Building building;
     VoxExchange::Report report;
-    if (!VoxExchange::toBuilding(file, building.object, report, error))
-        return failure(arguments[0] + ": " + error);
-    if (!BuildingFile::write(arguments[1], building.object, error)) return failure(error);
+    if (!VoxExchange::toBuilding(file, building.object, report, error,
+                                 [&bar](double done) { bar.update(0.1 + 0.5 * done); }))
+        return failure(bar, arguments[0] + ": " + error);
+    if (!BuildingFile::write(arguments[1], building.object, error)) return failure(bar, error);
+    bar.finish();
     engine.report << "wrote " << arguments[1] << ": " << report.blocks << " cubes from "
                   << report.models << (report.models == 1 ? " model" : " models") << std::endl;
     if (!file.hasPalette)
@@ -137,7 +148,10 @@ int ExchangeCommands::render(const std::vector<std::string>& arguments) {
     std::string error;
     {
         Services services;
-        if (!picture.render(arguments[0], arguments[1], error)) return failure(error);
+        ProgressBar bar("rendering " + arguments[1]);
+        bar.update(0.0);
+        if (!picture.render(arguments[0], arguments[1], error)) return failure(bar, error);
+        bar.finish();
     }
     const BuildingPicture::Camera& c = picture.camera;
     engine.report << "wrote " << arguments[1] << ": " << picture.width << "x" << picture.height

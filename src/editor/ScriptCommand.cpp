@@ -80,14 +80,19 @@ int ScriptCommand::run(const std::vector<std::string>& arguments) {
         return command::failure(fileName + " could not be read" + because());
 
     ScriptRunner runner(document);
+    // How long a script runs is not known beforehand: the bar tells the time it has taken.
+    ProgressBar bar("running " + scriptName);
+    runner.onRunning = [&bar] { bar.update(0.0); };
     bool ran = false;
     {
         InterruptOnCtrlC stopper(runner);
         ran = runner.run(text, scriptName);
     }
-    if (!ran) return command::failure(runner.error);
+    if (!ran) return command::failure(bar, runner.error);
+    bar.update(0.9);
     const size_t recovered = document.recovered();
-    if (!document.save()) return command::failure("cannot write " + fileName + because());
+    if (!document.save()) return command::failure(bar, "cannot write " + fileName + because());
+    bar.finish();
     const long long blocks = document.building().getBlockCount();
     engine.report << "wrote " << fileName << ": " << blocks << (blocks == 1 ? " block" : " blocks");
     if (recovered > 0)

@@ -108,7 +108,10 @@ VoxFile VoxExchange::toVox(const ObjectBuilt& building, Report& report) {
 }
 
 bool VoxExchange::toBuilding(const VoxFile& file, ObjectBuilt& building, Report& report,
-                             std::string& error) {
+                             std::string& error, const std::function<void(double)>& progress) {
+    auto tell = [&](double fraction) {
+        if (progress) progress(fraction);
+    };
     report = Report();
     const std::vector<VoxFile::PlacedVoxel> voxels = file.placedVoxels();
     const long long limit = ObjectBuilt::gridSize * building.voxels.clusterSize;
@@ -139,9 +142,12 @@ bool VoxExchange::toBuilding(const VoxFile& file, ObjectBuilt& building, Report&
     const BuildingBlock* cube = BuildingStore::getInstance()->getBuildingBlock(0);
     MaterialManager* materials = MaterialManager::getInstance();
     std::array<const Material*, 256> colourMaterial{};
-    for (const auto& [colour, code] : codes) colourMaterial[colour] = materials->getMaterialByCode(code);
+    for (const auto& [colour, code] : codes)
+        colourMaterial[colour] = materials->getMaterialByCode(code);
     std::set<long long> clusters;
+    size_t placed = 0;
     for (const VoxFile::PlacedVoxel& v : voxels) {
+        if (++placed % 65536 == 0) tell(0.5 * static_cast<double>(placed) / voxels.size());
         long long clusterIndex = 0;
         if (building.voxels.getDensity(v.x, v.z, -v.y - 1, clusterIndex)) {
             ++report.overlapping;
@@ -151,7 +157,11 @@ bool VoxExchange::toBuilding(const VoxFile& file, ObjectBuilt& building, Report&
         clusters.insert(clusterIndex);
         ++report.blocks;
     }
-    for (long long clusterIndex : clusters) building.rebuildClusterMesh(clusterIndex);
+    size_t made = 0;
+    for (long long clusterIndex : clusters) {
+        (void)building.rebuildClusterMesh(clusterIndex);
+        tell(0.5 + 0.5 * static_cast<double>(++made) / clusters.size());
+    }
     building.refreshWithoutUpload();
     return true;
 }

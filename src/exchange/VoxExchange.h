@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "exchange/VoxFile.h"
@@ -30,8 +31,10 @@ public:
     static VoxFile toVox(const ObjectBuilt& building, Report& report);
     // Every voxel of the scene as a cube of the palette colour nearest to its own; false with
     // one line in error, and the building untouched, when a voxel falls outside the grid.
+    // progress, when given, is told the share of the work done, from 0 to 1.
     [[nodiscard]] static bool toBuilding(const VoxFile& file, ObjectBuilt& building, Report& report,
-                                         std::string& error);
+                                         std::string& error,
+                                         const std::function<void(double)>& progress = nullptr);
 };
 
 }  // namespace velmur

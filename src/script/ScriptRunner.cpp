@@ -86,7 +86,11 @@ void* allocate(void* data, void* block, size_t oldSize, size_t newSize) {
 // Raises "interrupted" once the runner is asked to stop. From then on it looks at every
 // instruction, so that a script catching the error with pcall is stopped again at once.
 void interruptHook(lua_State* L, lua_Debug*) {
-    if (!session(L).runner.wasInterrupted()) return;
+    ScriptRunner& runner = session(L).runner;
+    if (!runner.wasInterrupted()) {
+        if (runner.onRunning) runner.onRunning();
+        return;
+    }
     lua_sethook(L, &interruptHook, LUA_MASKCOUNT, 1);
     luaL_where(L, 0);
     lua_pushliteral(L, "interrupted");

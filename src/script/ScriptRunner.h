@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace velmur {
@@ -55,6 +56,8 @@ public:
 
     // Bytes the script may allocate, its clips included.
     size_t memoryLimit = defaultMemoryLimit;
+    // Told every checkInterval instructions while the script runs (a progress bar's clock).
+    std::function<void()> onRunning;
     std::string error;
 
 private:

@@ -12,10 +12,11 @@ namespace velmur::test {
 namespace {
 
 const double done = -1000.0;
+const double failed = -2000.0;
 
 struct Step {
     double time;
-    double fraction;  // done: finish
+    double fraction;  // done: finish; failed: abandon
 };
 
 std::string progress(bool terminal, const std::vector<Step>& steps) {
@@ -27,6 +28,8 @@ std::string progress(bool terminal, const std::vector<Step>& steps) {
             now = 100.0 + step.time;
             if (step.fraction == done)
                 bar.finish();
+            else if (step.fraction == failed)
+                bar.abandon();
             else
                 bar.update(step.fraction);
         }
@@ -69,6 +72,15 @@ TEST(ProgressBar, DrawsOnlyOnATerminalAfterASecondAtMostTenTimesASecond) {
          true,
          {{1.2, 0.25}},
          line(25, "  1.2", 7) + "\n"},
+        {"long work that told nothing ends with its full bar",
+         true,
+         {{3.5, done}},
+         line(100, "  3.5", 30) + "\n"},
+        {"a failure ends the line where the bar stood",
+         true,
+         {{1.5, 0.4}, {2.0, failed}, {3.0, 0.9}},
+         line(40, "  1.5", 12) + "\n"},
+        {"a failure before anything was drawn: nothing", true, {{3.0, failed}}, ""},
         {"nothing drawn after finish",
          true,
          {{1.2, 0.5}, {1.3, done}, {5.0, 0.7}},
