@@ -131,35 +131,56 @@ size_t BuildingDocument::open(const std::string& fileName, Journal mode, bool lo
     return recoveredEdits;
 }
 
+BuildingDocument::FileResult BuildingDocument::writeFile(
+    const std::string& fileName, const ObjectBuilt& building,
+    const std::function<bool()>& beforeReplace) {
+    AtomicFile file(fileName);
+    if (!file.isOpen()) return FileResult::cannotOpen;
+    if (!building.save(file.stream()) || !file.finish()) return FileResult::cannotWrite;
+    if (beforeReplace && !beforeReplace()) return FileResult::refused;
+    return file.replace() ? FileResult::done : FileResult::cannotReplace;
+}
+
+BuildingDocument::FileResult BuildingDocument::readFile(const std::string& fileName,
+                                                        ObjectBuilt& building, bool upload) {
+    std::ifstream in(fileName);
+    if (!in.is_open()) return FileResult::cannotOpen;
+    std::string word;
+    in >> word;
+    if (word != ObjectBuilt::getClassName()) return FileResult::notASave;
+    // The building's load is all-or-nothing: on failure the building stays as it was.
+    const bool loaded = upload ? building.load(in) : building.loadData(in);
+    return loaded ? FileResult::done : FileResult::unreadable;
+}
+
 bool BuildingDocument::save() {
     std::cout << "[Information] save name for buildingobject: " << name << std::endl;
-    // Written aside and renamed over the save only when complete, so that a failed write never
-    // destroys the previous save.
-    AtomicFile file(name);
-    if (!file.isOpen()) {
-        std::cout << "[ERROR] unable to open save file: " << file.temporaryName() << std::endl;
-        return false;
-    }
-    const bool written = object->save(file.stream());
-    if (!written || !file.finish()) {
-        std::cout << "[ERROR] unable to write save file: " << file.temporaryName() << std::endl;
-        return false;
-    }
     // A named file that could not be read may still be worth something to its owner: the first
     // save keeps it aside instead of replacing it.
-    if (keepUnreadableFile && exists(name)) {
-        const std::string aside = name + ".unreadable";
-        if (!keepAside(name, aside)) {
+    const std::string aside = name + ".unreadable";
+    const auto keepUnreadable = [&] {
+        if (!keepUnreadableFile || !exists(name)) return true;
+        if (!keepAside(name, aside)) return false;
+        std::cout << "[Information] unreadable file kept as: " << aside << std::endl;
+        return true;
+    };
+    switch (writeFile(name, *object, keepUnreadable)) {
+        case FileResult::cannotOpen:
+            std::cout << "[ERROR] unable to open save file: " << name << ".tmp" << std::endl;
+            return false;
+        case FileResult::cannotWrite:
+            std::cout << "[ERROR] unable to write save file: " << name << ".tmp" << std::endl;
+            return false;
+        case FileResult::refused:
             std::cout << "[ERROR] unable to keep the unreadable file aside: " << aside << std::endl;
             return false;
-        }
-        std::cout << "[Information] unreadable file kept as: " << aside << std::endl;
+        case FileResult::cannotReplace:
+            std::cout << "[ERROR] unable to replace save file: " << name << std::endl;
+            return false;
+        default:
+            break;
     }
     keepUnreadableFile = false;
-    if (!file.replace()) {
-        std::cout << "[ERROR] unable to replace save file: " << name << std::endl;
-        return false;
-    }
     savedState = history.stateId();
     journalMode = Journal::write;
     restartJournal(EditJournal::Base::file);
@@ -170,21 +191,18 @@ bool BuildingDocument::save() {
 
 bool BuildingDocument::load() {
     std::cout << "[Information] load name for buildingobject: " << name << std::endl;
-    std::ifstream in(name);
-    if (!in.is_open()) {
-        std::cout << "[ERROR] unable to open save file: " << name << std::endl;
-        return false;
-    }
-    std::string word;
-    in >> word;
-    if (word != ObjectBuilt::getClassName()) {
-        std::cout << "[ERROR] loading objectbuilt is not of the expected class" << std::endl;
-        return false;
-    }
-    // The building's load is all-or-nothing: on failure the user's building stays as it was.
-    if (!(withGL ? object->load(in) : object->loadData(in))) {
-        std::cout << "[ERROR] loading objectbuilt failed" << std::endl;
-        return false;
+    switch (readFile(name, *object, withGL)) {
+        case FileResult::cannotOpen:
+            std::cout << "[ERROR] unable to open save file: " << name << std::endl;
+            return false;
+        case FileResult::notASave:
+            std::cout << "[ERROR] loading objectbuilt is not of the expected class" << std::endl;
+            return false;
+        case FileResult::unreadable:
+            std::cout << "[ERROR] loading objectbuilt failed" << std::endl;
+            return false;
+        default:
+            break;
     }
     history.clear();
     savedState = history.stateId();

@@ -65,6 +65,24 @@ public:
     // At the end of a run: the journal goes when nothing is unsaved, else it keeps the edits.
     void close();
 
+    // Reading and writing a save, shared by the document and the commands that read or write a
+    // save without editing it. A read changes the building only when the whole file is sound;
+    // a write replaces the file whole or not at all (beforeReplace, when given, runs once the
+    // new file is complete and may still refuse the replacement).
+    enum class FileResult {
+        done,
+        cannotOpen,
+        notASave,
+        unreadable,
+        cannotWrite,
+        refused,
+        cannotReplace
+    };
+    [[nodiscard]] static FileResult readFile(const std::string& name, ObjectBuilt& building,
+                                             bool upload);
+    [[nodiscard]] static FileResult writeFile(const std::string& name, const ObjectBuilt& building,
+                                              const std::function<bool()>& beforeReplace = {});
+
     const std::string& fileName() const { return name; }
     bool unsaved() const { return history.stateId() != savedState; }
     size_t recovered() const { return recoveredEdits; }

@@ -1,11 +1,10 @@
 #include "exchange/BuildingFile.h"
 
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
+#include "building/BuildingDocument.h"
 #include "building/ObjectBuilt.h"
-#include "core/AtomicFile.h"
 #include "render/ShaderProgramBase.h"
 #include "render/ShaderProgramManagerBase.h"
 
@@ -37,45 +36,42 @@ ShaderProgramBase* BuildingFile::blockProgram() {
 }
 
 bool BuildingFile::read(const std::string& name, ObjectBuilt& building, std::string& error) {
-    std::ifstream in(name);
-    if (!in.is_open()) {
-        error = "cannot open " + name;
-        return false;
-    }
-    std::string word;
-    in >> word;
-    if (word != ObjectBuilt::getClassName()) {
-        error = name + " is not a building save";
-        return false;
-    }
     building.shaderProgram = blockProgram();
     std::ostringstream log;
     std::streambuf* previous = std::cout.rdbuf(log.rdbuf());
-    const bool loaded = building.loadData(in);
+    const BuildingDocument::FileResult result = BuildingDocument::readFile(name, building, false);
     std::cout.rdbuf(previous);
-    if (!loaded) {
-        const std::string reason = firstError(log.str());
-        error = name + " could not be read" + (reason.empty() ? "" : ": " + reason);
-        return false;
+    switch (result) {
+        case BuildingDocument::FileResult::done:
+            return true;
+        case BuildingDocument::FileResult::cannotOpen:
+            error = "cannot open " + name;
+            return false;
+        case BuildingDocument::FileResult::notASave:
+            error = name + " is not a building save";
+            return false;
+        default: {
+            const std::string reason = firstError(log.str());
+            error = name + " could not be read" + (reason.empty() ? "" : ": " + reason);
+            return false;
+        }
     }
-    return true;
 }
 
 bool BuildingFile::write(const std::string& name, const ObjectBuilt& building, std::string& error) {
-    AtomicFile file(name);
-    if (!file.isOpen()) {
-        error = "cannot write " + file.temporaryName();
-        return false;
+    switch (BuildingDocument::writeFile(name, building)) {
+        case BuildingDocument::FileResult::done:
+            return true;
+        case BuildingDocument::FileResult::cannotOpen:
+            error = "cannot write " + name + ".tmp";
+            return false;
+        case BuildingDocument::FileResult::cannotReplace:
+            error = "cannot replace " + name;
+            return false;
+        default:
+            error = "cannot write " + name;
+            return false;
     }
-    if (!building.save(file.stream()) || !file.finish()) {
-        error = "cannot write " + name;
-        return false;
-    }
-    if (!file.replace()) {
-        error = "cannot replace " + name;
-        return false;
-    }
-    return true;
 }
 
 void BuildingFile::forEachBlock(const ObjectBuilt& building, const Visit& visit) {
