@@ -28,8 +28,9 @@ class Shape3D;
 class Triangle;
 
 // The building the user edits: a sparse grid of voxels and its drawable form, one compound whose
-// components (the avatars) hold the fused block meshes of one cluster each. An edit fuses or
-// unfuses one block's triangles in one avatar; no mesh is rebuilt from scratch. The object owns
+// components (the avatars) hold the fused block meshes of one cluster each. An edit of one cell
+// fuses or unfuses one block's triangles in one avatar; edits of many cells (boxes, pastes) set
+// the cells, then make each changed cluster's mesh once from its cells. The object owns
 // its grid and voxels; the compound and its avatars belong to whoever holds the compound (the
 // world), or are destroyed by releaseAvatars.
 class ObjectBuilt : public ISerializable {
