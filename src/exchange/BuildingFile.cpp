@@ -1,11 +1,11 @@
 #include "exchange/BuildingFile.h"
 
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "building/ObjectBuilt.h"
 #include "core/AtomicFile.h"
+#include "core/InputFile.h"
 #include "render/ShaderProgramBase.h"
 #include "render/ShaderProgramManagerBase.h"
 
@@ -37,12 +37,12 @@ ShaderProgramBase* BuildingFile::blockProgram() {
 }
 
 bool BuildingFile::read(const std::string& name, ObjectBuilt& building, std::string& error) {
-    std::ifstream in(name);
-    if (!in.is_open()) {
-        error = "cannot open " + name;
-        return false;
-    }
+    InputFile file;
+    if (!file.open(name, maxSaveBytes, "building save", error)) return false;
+    std::istream& in = file.stream();
     std::string word;
+    // The class name, or the start of some other file: no need to read a long word whole.
+    in.width(32);
     in >> word;
     if (word != ObjectBuilt::getClassName()) {
         error = name + " is not a building save";
@@ -53,7 +53,7 @@ bool BuildingFile::read(const std::string& name, ObjectBuilt& building, std::str
     std::streambuf* previous = std::cout.rdbuf(log.rdbuf());
     const bool loaded = building.loadData(in);
     std::cout.rdbuf(previous);
-    if (!loaded) {
+    if (!loaded || file.overran()) {
         const std::string reason = firstError(log.str());
         error = name + " could not be read" + (reason.empty() ? "" : ": " + reason);
         return false;

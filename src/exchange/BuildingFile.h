@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -12,7 +13,13 @@ class ShaderProgramBase;
 // Building saves read and written outside the editor, without a GL context.
 class BuildingFile {
 public:
-    // Reads the save into the building (meshes not uploaded); false with one line in error.
+    // A larger file is refused before it is read. A save holds each cluster's mesh as text, some
+    // 56 bytes a triangle, and the grid, a few bytes a block: a building of millions of blocks,
+    // each face of each block showing, stays well below.
+    static constexpr uint64_t maxSaveBytes = uint64_t(8) << 30;
+
+    // Reads the save into the building (meshes not uploaded); false with one line in error. Only
+    // a regular file of at most maxSaveBytes is read.
     [[nodiscard]] static bool read(const std::string& name, ObjectBuilt& building,
                                    std::string& error);
     // Writes beside the file and replaces it only once complete; false with one line in error.
