@@ -1,8 +1,8 @@
-#include <fstream>
 #include <iostream>
 
 #include "app/Application3D.h"
 #include "app/ExecutablePath.h"
+#include "core/InputFile.h"
 #include "models/ModelManager.h"
 #include "parser/Module.h"
 #include "parser/Parser.h"
@@ -15,11 +15,16 @@ namespace velmur {
 
 namespace {
 
-// The whole text of a file read in text mode; false when it cannot be opened or is empty.
+// The whole text of a file read in text mode; false when it cannot be opened, is refused (said
+// on the log) or is empty.
 bool readText(const std::string& fileName, std::string& text) {
-    std::ifstream in(fileName);
-    if (!in) return false;
-    appendLines(in, text);
+    InputFile file;
+    std::string error;
+    if (!file.open(fileName, maxTextFileBytes, "configuration file", error)) {
+        if (file.refused()) std::cout << "[ERROR] " << error << std::endl;
+        return false;
+    }
+    appendLines(file.stream(), text);
     return !text.empty();
 }
 

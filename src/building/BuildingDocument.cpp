@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "core/AtomicFile.h"
+#include "core/InputFile.h"
 
 namespace velmur {
 
@@ -84,10 +85,16 @@ size_t BuildingDocument::open(const std::string& fileName, Journal mode, bool lo
     }
 
     EditJournal::Contents contents;
-    std::ifstream in(journalFile, std::ios::binary);
-    const bool found = in.is_open() && EditJournal::read(in, contents);
-    const bool opened = in.is_open();
-    in.close();
+    bool found = false, opened = false;
+    {
+        // A journal is text the editor wrote; what is not a file, or is larger than any save,
+        // is no journal of ours.
+        InputFile in;
+        std::string why;
+        opened = in.open(journalFile, maxSaveBytes, "journal", why);
+        if (!opened && in.refused()) std::cout << "[ERROR] " << why << std::endl;
+        found = opened && EditJournal::read(in.stream(), contents);
+    }
     if (mode == Journal::write && (opened || exists(journalFile)) && !found) {
         // Not a journal: kept aside rather than overwritten.
         (void)keepAside(journalFile, journalFile + ".unreadable");
@@ -142,15 +149,20 @@ BuildingDocument::FileResult BuildingDocument::writeFile(
 }
 
 BuildingDocument::FileResult BuildingDocument::readFile(const std::string& fileName,
-                                                        ObjectBuilt& building, bool upload) {
-    std::ifstream in(fileName);
-    if (!in.is_open()) return FileResult::cannotOpen;
+                                                        ObjectBuilt& building, bool upload,
+                                                        std::string& why) {
+    InputFile file;
+    if (!file.open(fileName, maxSaveBytes, "building save", why))
+        return file.refused() ? FileResult::notAFile : FileResult::cannotOpen;
+    std::istream& in = file.stream();
     std::string word;
+    // The class name, or the start of some other file: no need to read a long word whole.
+    in.width(32);
     in >> word;
     if (word != ObjectBuilt::getClassName()) return FileResult::notASave;
     // The building's load is all-or-nothing: on failure the building stays as it was.
     const bool loaded = upload ? building.load(in) : building.loadData(in);
-    return loaded ? FileResult::done : FileResult::unreadable;
+    return loaded && !file.overran() ? FileResult::done : FileResult::unreadable;
 }
 
 bool BuildingDocument::save() {
@@ -191,9 +203,13 @@ bool BuildingDocument::save() {
 
 bool BuildingDocument::load() {
     std::cout << "[Information] load name for buildingobject: " << name << std::endl;
-    switch (readFile(name, *object, withGL)) {
+    std::string why;
+    switch (readFile(name, *object, withGL, why)) {
         case FileResult::cannotOpen:
             std::cout << "[ERROR] unable to open save file: " << name << std::endl;
+            return false;
+        case FileResult::notAFile:
+            std::cout << "[ERROR] unable to open save file: " << why << std::endl;
             return false;
         case FileResult::notASave:
             std::cout << "[ERROR] loading objectbuilt is not of the expected class" << std::endl;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,17 +70,25 @@ public:
     // save without editing it. A read changes the building only when the whole file is sound;
     // a write replaces the file whole or not at all (beforeReplace, when given, runs once the
     // new file is complete and may still refuse the replacement).
+    // A save larger than this is refused before it is read. A save holds each cluster's mesh as
+    // text, some 56 bytes a triangle, and the grid, a few bytes a block: a building of millions
+    // of blocks, each face of each block showing, stays well below.
+    static constexpr uint64_t maxSaveBytes = uint64_t(8) << 30;
+
     enum class FileResult {
         done,
         cannotOpen,
+        notAFile,
         notASave,
         unreadable,
         cannotWrite,
         refused,
         cannotReplace
     };
+    // Only a regular file of at most maxSaveBytes is read; why tells, in one line, why a file
+    // could not be opened or is not one to read (cannotOpen, notAFile).
     [[nodiscard]] static FileResult readFile(const std::string& name, ObjectBuilt& building,
-                                             bool upload);
+                                             bool upload, std::string& why);
     [[nodiscard]] static FileResult writeFile(const std::string& name, const ObjectBuilt& building,
                                               const std::function<bool()>& beforeReplace = {});
 

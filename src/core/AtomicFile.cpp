@@ -28,11 +28,13 @@ std::string folderOf(const std::string& path) {
 AtomicFile::AtomicFile(std::string name)
     : finalName(std::move(name)),
       temporary(finalName + ".tmp"),
-      out(temporary, std::ios::out | std::ios::trunc | std::ios::binary) {}
+      out(temporary, std::ios::out | std::ios::trunc | std::ios::binary),
+      created(out.is_open()) {}
 
 AtomicFile::~AtomicFile() {
     if (out.is_open()) out.close();
-    if (!replaced) std::remove(temporary.c_str());
+    // What stands at NAME.tmp when it could not be opened is not ours to remove.
+    if (created && !replaced) std::remove(temporary.c_str());
 }
 
 bool AtomicFile::finish() {
@@ -56,12 +58,14 @@ bool AtomicFile::replace() {
 }
 
 bool AtomicFile::writeWhole(const std::string& name, const std::string& bytes, std::string& error) {
+    return writeWhole(name, bytes.data(), bytes.size(), error);
+}
+
+bool AtomicFile::writeWhole(const std::string& name, const void* bytes, size_t size,
+                            std::string& error) {
     AtomicFile file(name);
-    if (!file.isOpen()) {
-        error = "cannot write " + file.temporaryName();
-        return false;
-    }
-    file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.stream().write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+    // Not opened (no such directory, no right to write there) or not written whole.
     if (!file.finish()) {
         error = "cannot write " + name;
         return false;

@@ -30,14 +30,19 @@ public:
     // finish, then replace.
     [[nodiscard]] bool commit() { return finish() && replace(); }
 
-    // The whole of bytes as NAME; false, with one line in error, when it could not be written.
+    // The whole of bytes as NAME; false, with one line in error, when it could not be written
+    // ("cannot write NAME") or could not replace the file ("cannot replace NAME"). Nothing is
+    // left of the attempt: NAME is as it was, and no NAME.tmp remains.
     [[nodiscard]] static bool writeWhole(const std::string& name, const std::string& bytes,
+                                         std::string& error);
+    [[nodiscard]] static bool writeWhole(const std::string& name, const void* bytes, size_t size,
                                          std::string& error);
 
 private:
     std::string finalName;
     std::string temporary;
     std::ofstream out;
+    bool created = false;
     bool finished = false;
     bool replaced = false;
 };

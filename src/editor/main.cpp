@@ -1,7 +1,29 @@
 #include <iostream>
 
+#include "building/BuildingDocument.h"
+#include "core/InputFile.h"
 #include "editor/ApplicationAddShape.h"
 #include "editor/CommandLine.h"
+
+namespace {
+
+// The file to edit and its journal, when they are there, must be files the editor can read
+// whole: a device, a named pipe or a directory in their place would never end or never begin.
+// False, with the one line that says why, for such a file.
+bool readableWhole(const std::string& file, const std::string& program) {
+    for (const std::string& name : {file, file + ".journal"}) {
+        velmur::InputFile input;
+        std::string error;
+        if (!input.open(name, velmur::BuildingDocument::maxSaveBytes, "building save", error) &&
+            input.refused()) {
+            std::cerr << program << ": " << error << std::endl;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     velmur::CommandLine arguments;
@@ -20,6 +42,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if (arguments.command != nullptr) return arguments.command->run(arguments.commandArguments);
+    if (!arguments.file.empty() && !readableWhole(arguments.file, program)) return 1;
 
     std::cout << "Add shape Application" << std::endl;
     velmur::ApplicationAddShape application;

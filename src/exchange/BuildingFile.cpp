@@ -39,13 +39,16 @@ bool BuildingFile::read(const std::string& name, ObjectBuilt& building, std::str
     building.shaderProgram = blockProgram();
     std::ostringstream log;
     std::streambuf* previous = std::cout.rdbuf(log.rdbuf());
-    const BuildingDocument::FileResult result = BuildingDocument::readFile(name, building, false);
+    std::string why;
+    const BuildingDocument::FileResult result =
+        BuildingDocument::readFile(name, building, false, why);
     std::cout.rdbuf(previous);
     switch (result) {
         case BuildingDocument::FileResult::done:
             return true;
         case BuildingDocument::FileResult::cannotOpen:
-            error = "cannot open " + name;
+        case BuildingDocument::FileResult::notAFile:
+            error = why;
             return false;
         case BuildingDocument::FileResult::notASave:
             error = name + " is not a building save";

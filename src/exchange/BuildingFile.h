@@ -12,7 +12,8 @@ class ShaderProgramBase;
 // Building saves read and written outside the editor, without a GL context.
 class BuildingFile {
 public:
-    // Reads the save into the building (meshes not uploaded); false with one line in error.
+    // Reads the save into the building (meshes not uploaded); false with one line in error. Only
+    // a regular file of at most BuildingDocument::maxSaveBytes is read.
     [[nodiscard]] static bool read(const std::string& name, ObjectBuilt& building,
                                    std::string& error);
     // Writes beside the file and replaces it only once complete; false with one line in error.

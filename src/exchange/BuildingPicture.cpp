@@ -6,13 +6,13 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <sstream>
 
 #include "building/BuildingVoxel.h"
 #include "building/ObjectBuilt.h"
+#include "core/AtomicFile.h"
 #include "exchange/BuildingFile.h"
 #include "exchange/Palette.h"
 #include "render/GLBaseStructure.h"
@@ -186,14 +186,7 @@ bool BuildingPicture::render(const std::string& saveName, const std::string& png
         error = std::string("cannot encode the picture: ") + lodepng_error_text(code);
         return false;
     }
-    const std::string temporary = pngName + ".tmp";
-    if (lodepng::save_file(png, temporary) != 0 ||
-        std::rename(temporary.c_str(), pngName.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        error = "cannot write " + pngName;
-        return false;
-    }
-    return true;
+    return AtomicFile::writeWhole(pngName, png.data(), png.size(), error);
 }
 
 }  // namespace velmur

@@ -1,14 +1,16 @@
 #include "exchange/ExportOBJ.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <tuple>
 #include <vector>
 
 #include "building/ObjectBuilt.h"
+#include "core/AtomicFile.h"
 #include "exchange/Palette.h"
 #include "geometry/Material.h"
 #include "geometry/Shape.h"
@@ -102,46 +104,53 @@ bool ExportOBJ::write(const ObjectBuilt& building, const std::string& objName, s
     }
 
     const std::string mtlName = mtlNameFor(objName);
-    std::ofstream obj(objName, std::ios::out | std::ios::trunc);
-    std::ofstream mtl(mtlName, std::ios::out | std::ios::trunc);
-    if (!obj.is_open() || !mtl.is_open()) {
-        error = "cannot write " + (obj.is_open() ? mtlName : objName);
-        obj.close();
-        mtl.close();
-        std::remove(objName.c_str());
-        std::remove(mtlName.c_str());
-        return false;
-    }
-    obj << "# velmur building: " << triangleCount << " triangles, coordinates in cells, y up\n"
-        << "mtllib " << baseName(mtlName)
-        << "\n"
-        // Our own loader would otherwise stand the model on y = 0.
-        << "# shapecenter\n";
+    // Both files are written beside their names and replace them only once both are complete.
+    AtomicFile obj(objName), mtl(mtlName);
+    obj.stream() << "# velmur building: " << triangleCount
+                 << " triangles, coordinates in cells, y up\n"
+                 << "mtllib " << baseName(mtlName)
+                 << "\n"
+                 // Our own loader would otherwise stand the model on y = 0.
+                 << "# shapecenter\n";
     char line[128];
     for (const Vector4D& p : points.values) {
         std::snprintf(line, sizeof line, "v %.9g %.9g %.9g\n", p.x, p.y, p.z);
-        obj << line;
+        obj.stream() << line;
     }
     for (const Vector4D& n : normals.values) {
         std::snprintf(line, sizeof line, "vn %.9g %.9g %.9g\n", n.x, n.y, n.z);
-        obj << line;
+        obj.stream() << line;
     }
-    mtl << "# velmur palette\n";
+    mtl.stream() << "# velmur palette\n";
     for (const auto& [code, faces] : groups) {
-        obj << "g " << materialName(code) << "\nusemtl " << materialName(code) << "\n";
+        obj.stream() << "g " << materialName(code) << "\nusemtl " << materialName(code) << "\n";
         for (const Face& f : faces)
-            obj << "f " << f.point[0] << "//" << f.normal << " " << f.point[1] << "//" << f.normal
-                << " " << f.point[2] << "//" << f.normal << "\n";
+            obj.stream() << "f " << f.point[0] << "//" << f.normal << " " << f.point[1] << "//"
+                         << f.normal << " " << f.point[2] << "//" << f.normal << "\n";
         const Vector4D colour = Palette::colour(code);
         std::snprintf(line, sizeof line, "Kd %.4g %.4g %.4g\n", colour.x, colour.y, colour.z);
-        mtl << "\nnewmtl " << materialName(code) << "\n" << line;
+        mtl.stream() << "\nnewmtl " << materialName(code) << "\n" << line;
     }
-    obj.close();
-    mtl.close();
-    if (obj.fail() || mtl.fail()) {
-        error = "cannot write " + (obj.fail() ? objName : mtlName);
-        std::remove(objName.c_str());
-        std::remove(mtlName.c_str());
+    // A file that did not replace its name is removed with its object.
+    if (!obj.finish()) {
+        error = "cannot write " + objName;
+        return false;
+    }
+    if (!mtl.finish()) {
+        error = "cannot write " + mtlName;
+        return false;
+    }
+    // The library first, which the model names. Should the model then fail to replace its
+    // name, a library that was not there before goes again.
+    struct stat status {};
+    const bool hadLibrary = ::lstat(mtlName.c_str(), &status) == 0;
+    if (!mtl.replace()) {
+        error = "cannot replace " + mtlName;
+        return false;
+    }
+    if (!obj.replace()) {
+        if (!hadLibrary) std::remove(mtlName.c_str());
+        error = "cannot replace " + objName;
         return false;
     }
     return true;

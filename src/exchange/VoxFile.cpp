@@ -1,16 +1,18 @@
 #include "exchange/VoxFile.h"
 
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "core/AtomicFile.h"
+#include "core/InputFile.h"
+
 namespace velmur {
 
 namespace {
+
+const char* const notVox = "not a .vox file: it does not begin with \"VOX \"";
 
 // A window of the file's bytes; every read checks what is left.
 struct Bytes {
@@ -83,8 +85,7 @@ public:
     Reader(VoxFile& file, std::string& error) : file(file), error(error) {}
 
     bool read(const uint8_t* data, size_t size) {
-        if (size < 8 || std::memcmp(data, "VOX ", 4) != 0)
-            return fail("not a .vox file: it does not begin with \"VOX \"");
+        if (size < 8 || std::memcmp(data, "VOX ", 4) != 0) return fail(notVox);
         Bytes all{data + 8, data + size};
         Bytes content{}, children{};
         std::string id;
@@ -355,14 +356,19 @@ bool VoxFile::read(const uint8_t* data, size_t size, std::string& error) {
 }
 
 bool VoxFile::readFile(const std::string& name, std::string& error) {
-    std::ifstream in(name, std::ios::binary);
-    if (!in.is_open()) {
-        error = "cannot open " + name;
+    *this = VoxFile();
+    InputFile file;
+    if (!file.open(name, maxFileBytes, ".vox file", error)) return false;
+    // The header first: a file of another format is not read any further.
+    std::string bytes(8, '\0');
+    file.stream().read(bytes.data(), 8);
+    if (file.stream().gcount() < 4 || std::memcmp(bytes.data(), "VOX ", 4) != 0) {
+        error = name + ": " + notVox;
         return false;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-    if (!read(bytes.data(), bytes.size(), error)) {
+    bytes.resize(size_t(file.stream().gcount()));
+    if (!file.readRest(bytes, error)) return false;
+    if (!read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error)) {
         error = name + ": " + error;
         return false;
     }
@@ -447,21 +453,7 @@ std::vector<uint8_t> VoxFile::write() const {
 
 bool VoxFile::writeFile(const std::string& name, std::string& error) const {
     const std::vector<uint8_t> bytes = write();
-    const std::string temporary = name + ".tmp";
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out.is_open()) {
-        error = "cannot write " + name;
-        return false;
-    }
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (out.fail() || std::rename(temporary.c_str(), name.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        error = "cannot write " + name;
-        return false;
-    }
-    return true;
+    return AtomicFile::writeWhole(name, std::string(bytes.begin(), bytes.end()), error);
 }
 
 }  // namespace velmur

@@ -16,6 +16,10 @@ public:
     static constexpr int maxSide = 256;
     // More voxels than this in the scene is refused rather than expanded in memory.
     static constexpr size_t maxPlacedVoxels = size_t(1) << 24;
+    // A larger file is refused before it is read. A model of 256³ voxels takes 64 MiB (4 bytes
+    // a voxel); with the palette, the scene graph and other chunks, a file this size holds
+    // sixteen such models, far more than the scene may place.
+    static constexpr uint64_t maxFileBytes = uint64_t(1) << 30;
 
     struct Voxel {
         uint8_t x, y, z, colour;
@@ -48,9 +52,12 @@ public:
 
     // False with one line in error; the file's content is then not to be used.
     [[nodiscard]] bool read(const uint8_t* data, size_t size, std::string& error);
+    // Reads a regular file of at most maxFileBytes that begins with "VOX "; any other is refused
+    // before its bytes are read.
     [[nodiscard]] bool readFile(const std::string& name, std::string& error);
     // The file's bytes: every model with its instance (translations only) and the palette.
     std::vector<uint8_t> write() const;
+    // Replaces the file whole or not at all (see AtomicFile).
     [[nodiscard]] bool writeFile(const std::string& name, std::string& error) const;
 
     // Every voxel of every instance at its cell of the scene.

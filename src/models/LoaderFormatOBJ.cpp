@@ -4,9 +4,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 
+#include "core/InputFile.h"
 #include "geometry/MaterialBase.h"
 #include "geometry/Shape.h"
 #include "geometry/ShapeIndexed.h"
@@ -79,14 +79,18 @@ bool LoaderFormatOBJ::load(std::istream& descriptor) {
 
 bool LoaderFormatOBJ::readModel(const std::string& fileName) {
     if (verbose) std::cout << "[Information] Loading file: " << fileName << std::endl;
-    std::ifstream file(fileName);
-    if (!file.is_open()) {
-        std::cout << "[ERROR] file for model not found: " << fileName << std::endl;
+    InputFile file;
+    std::string error;
+    if (!file.open(fileName, maxModelBytes, "OBJ model", error)) {
+        if (file.refused())
+            std::cout << "[ERROR] " << error << std::endl;
+        else
+            std::cout << "[ERROR] file for model not found: " << fileName << std::endl;
         return false;
     }
     if (verbose) std::cout << "[Information] file open" << std::endl;
     std::string line;
-    while (std::getline(file, line)) {
+    while (std::getline(file.stream(), line)) {
         if (!readLine(line)) {
             discardModel();
             return false;

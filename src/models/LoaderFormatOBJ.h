@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <list>
 #include <map>
@@ -28,6 +29,11 @@ public:
 
     static constexpr int placementLowestAtZero = 1;
     static constexpr int placementAsInFile = 2;
+    // Larger files are refused before they are read. A model the engine draws whole has at most
+    // some millions of triangles, a few tens of bytes each in an OBJ file; a material library
+    // holds a few lines a material.
+    static constexpr uint64_t maxModelBytes = uint64_t(1) << 30;
+    static constexpr uint64_t maxMaterialBytes = uint64_t(16) << 20;
 
     LoaderFormatOBJ() = default;
     LoaderFormatOBJ(const LoaderFormatOBJ&) = delete;

@@ -1,7 +1,7 @@
 // The MTL side of the OBJ loader: materials, their textures and the engine's program mapping.
-#include <fstream>
 #include <iostream>
 
+#include "core/InputFile.h"
 #include "geometry/MaterialBase.h"
 #include "models/LoaderFormatOBJ.h"
 #include "render/ShaderProgramBase.h"
@@ -37,14 +37,18 @@ ShaderProgramBase* findProgram(const std::string& name) {
 void LoaderFormatOBJ::loadMaterials(const std::string& fileName) {
     if (verbose)
         std::cout << "[Information] Loading Material descriptor file: " << fileName << std::endl;
-    std::ifstream file(fileName);
-    if (!file.is_open()) {
-        std::cout << "[ERROR] file for model not found: " << fileName << std::endl;
+    InputFile file;
+    std::string error;
+    if (!file.open(fileName, maxMaterialBytes, "material library", error)) {
+        if (file.refused())
+            std::cout << "[ERROR] " << error << std::endl;
+        else
+            std::cout << "[ERROR] file for model not found: " << fileName << std::endl;
         return;
     }
     if (verbose) std::cout << "[Information] material file open" << std::endl;
     std::string line;
-    while (std::getline(file, line)) {
+    while (std::getline(file.stream(), line)) {
         const Fields tokens = splitTokens(line);
         if (tokens.empty()) continue;
         if (verbose) {

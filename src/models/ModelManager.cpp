@@ -1,9 +1,10 @@
 #include "models/ModelManager.h"
 
-#include <fstream>
 #include <iostream>
 
+#include "core/InputFile.h"
 #include "models/ModelShape.h"
+#include "parser/TextFile.h"
 
 namespace velmur {
 
@@ -34,11 +35,16 @@ void ModelManager::dump() const {
 
 bool ModelManager::loadModels(const std::string& fileName) {
     std::cout << "[Information] Attempting to open model descriptor: " << fileName << std::endl;
-    std::ifstream file(path + fileName);
-    if (!file.is_open()) {
-        std::cout << "[ERROR] model descriptor not found" << std::endl;
+    InputFile descriptor;
+    std::string error;
+    if (!descriptor.open(path + fileName, maxTextFileBytes, "model descriptor", error)) {
+        if (descriptor.refused())
+            std::cout << "[ERROR] " << error << std::endl;
+        else
+            std::cout << "[ERROR] model descriptor not found" << std::endl;
         return false;
     }
+    std::istream& file = descriptor.stream();
     int count = 0;
     if (!(file >> count)) {
         std::cout << "[ERROR] model descriptor without a model count" << std::endl;

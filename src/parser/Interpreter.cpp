@@ -1,7 +1,8 @@
 #include "parser/Interpreter.h"
 
-#include <fstream>
+#include <iostream>
 
+#include "core/InputFile.h"
 #include "parser/Parser.h"
 #include "parser/TextFile.h"
 
@@ -15,8 +16,12 @@ bool Interpreter::parse() {
     releaseParser();
     if (!fileName.empty()) {
         source.clear();
-        std::ifstream file(fileName);
-        appendLines(file, source);
+        InputFile file;
+        std::string error;
+        if (file.open(fileName, maxTextFileBytes, "definition file", error))
+            appendLines(file.stream(), source);
+        else if (file.refused())
+            std::cout << "[ERROR] " << error << std::endl;
     }
     if (source.empty()) return false;
     parser = new Parser();

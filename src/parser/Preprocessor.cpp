@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
+#include "core/InputFile.h"
 #include "parser/TextFile.h"
 
 namespace velmur {
@@ -71,7 +71,8 @@ bool Preprocessor::processInclude(const std::string& fileName) {
     }
     std::string text;
     if (!getStringFromFile(path, text)) {
-        std::cout << "[Error] preprocessing cannot find include file: " << fileName << std::endl;
+        std::cout << "[Error] preprocessing cannot " << (refusedFile ? "read" : "find")
+                  << " include file: " << fileName << std::endl;
         return false;
     }
     output->insert(position, text);
@@ -81,14 +82,15 @@ bool Preprocessor::processInclude(const std::string& fileName) {
 }
 
 bool Preprocessor::getStringFromFile(std::string& fileName, std::string& out) {
-    std::ifstream file;
-    // A name with a NUL character would open the file named by its first part.
-    if (fileName.find('\0') == std::string::npos) file.open(fileName);
-    if (!file.is_open()) {
-        std::cout << "[Error] unable to open file" << std::endl;
+    InputFile file;
+    std::string error;
+    refusedFile = false;
+    if (!file.open(fileName, maxTextFileBytes, "included file", error)) {
+        refusedFile = file.refused();
+        std::cout << "[Error] " << (refusedFile ? error : "unable to open file") << std::endl;
         return false;
     }
-    appendLines(file, out);
+    appendLines(file.stream(), out);
     return true;
 }
 

@@ -23,6 +23,8 @@ public:
     [[nodiscard]] bool process(std::string& out);
     // Reads directory + "/" + fileName and inserts it at `position` of the output.
     [[nodiscard]] bool processInclude(const std::string& fileName);
+    // Appends the lines of a regular file of at most maxTextFileBytes; false, with one line on
+    // the log, for a file that is missing or refused.
     [[nodiscard]] bool getStringFromFile(std::string& fileName, std::string& out);
 
     std::string directory;
@@ -38,6 +40,7 @@ private:
     std::string source;
     std::string* output = nullptr;
     size_t position = 0;
+    bool refusedFile = false;  // the last file read was there but refused
     std::vector<Inclusion> chain;
 };
 

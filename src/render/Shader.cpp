@@ -1,8 +1,9 @@
 #include "render/Shader.h"
 
-#include <fstream>
 #include <iostream>
 
+#include "core/InputFile.h"
+#include "parser/TextFile.h"
 #include "render/GLHeaders.h"
 #include "render/OpenGLError.h"
 
@@ -42,13 +43,17 @@ void Shader::setSource(std::string text) {
 void Shader::setFileName(std::string name) { fileName = std::move(name); }
 
 bool Shader::read() {
-    std::ifstream file(fileName);
-    if (!file.is_open()) {
-        std::cout << "[ERROR] unable to open source file: " << fileName << std::endl;
+    InputFile file;
+    std::string error;
+    if (!file.open(fileName, maxTextFileBytes, "shader source", error)) {
+        if (file.refused())
+            std::cout << "[ERROR] " << error << std::endl;
+        else
+            std::cout << "[ERROR] unable to open source file: " << fileName << std::endl;
         return false;
     }
     std::string line;
-    while (std::getline(file, line)) source += line + "\n";
+    while (std::getline(file.stream(), line)) source += line + "\n";
     return true;
 }
 

@@ -1,8 +1,9 @@
 #include "render/ShaderProgramManager.h"
 
-#include <fstream>
 #include <iostream>
 
+#include "core/InputFile.h"
+#include "parser/TextFile.h"
 #include "render/Shader.h"
 #include "render/ShaderFragment.h"
 #include "render/ShaderProgram.h"
@@ -75,15 +76,19 @@ bool ShaderProgramManager::loadSource(ShaderProgram* program, std::string name) 
 
 bool ShaderProgramManager::loadSourceFromDefinition(ShaderProgram* program, std::string name) {
     const std::string fileName = path + "shader" + name + ".gdef";
-    std::ifstream file(fileName);
     if (verbose) std::cout << "[Information] file for definition source: " << fileName << std::endl;
-    if (!file.is_open()) {
-        std::cout << "[Warning] unable to open shader definition file" << std::endl;
+    InputFile file;
+    std::string error;
+    if (!file.open(fileName, maxTextFileBytes, "shader definition", error)) {
+        if (file.refused())
+            std::cout << "[ERROR] " << error << std::endl;
+        else
+            std::cout << "[Warning] unable to open shader definition file" << std::endl;
         return false;
     }
     std::string text;
     std::string line;
-    while (std::getline(file, line)) text += line + "\n";
+    while (std::getline(file.stream(), line)) text += line + "\n";
     return parseShaderDefinition(program, text);
 }
 

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <vector>
 
+#include "core/InputFile.h"
 #include "render/GLHeaders.h"
 #include "render/TextureManager.h"
 
@@ -17,8 +18,24 @@ TextureBase::~TextureBase() {
 }
 
 bool TextureBase::load(const std::string& fileName) {
+    InputFile file;
+    std::string bytes, refusal;
     std::vector<unsigned char> pixels;
-    unsigned error = lodepng::decode(pixels, width, height, fileName, LCT_RGBA, 8);
+    unsigned error = 0;
+    if (!file.open(fileName, maxFileBytes, "PNG texture", refusal)) {
+        if (file.refused()) {
+            std::cout << "[ERROR] " << refusal << std::endl;
+            return false;
+        }
+        error = 78;  // the decoder's own "failed to open file for reading"
+    } else if (!file.readRest(bytes, refusal)) {
+        std::cout << "[ERROR] " << refusal << std::endl;
+        return false;
+    } else {
+        error = lodepng::decode(pixels, width, height,
+                                reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                LCT_RGBA, 8);
+    }
     if (error != 0) {
         std::cout << "[ERROR] decoder error " << error << ": " << lodepng_error_text(error)
                   << std::endl;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,12 @@ public:
     TextureBase& operator=(const TextureBase&) = delete;
     ~TextureBase() override;
 
-    // Decodes the PNG file and uploads it; no GL object is created when decoding fails.
+    // A larger PNG file is refused before it is read: the largest texture GL takes here, 8192²
+    // RGBA pixels, takes 256 MiB even stored without compression.
+    static constexpr uint64_t maxFileBytes = uint64_t(256) << 20;
+
+    // Decodes the PNG file and uploads it; no GL object is created when decoding fails. Only a
+    // regular file of at most maxFileBytes is read.
     [[nodiscard]] bool load(const std::string& fileName);
     // Uploads width × height RGBA pixels, rows from the top, sampled without filtering or
     // mipmaps (for pixel-exact images such as a font); replaces any earlier image.

@@ -196,6 +196,13 @@ std::string EditorSession::title() const {
 
 bool EditorSession::signal(int number) { return pid > 0 && kill(pid, number) == 0; }
 
+bool EditorSession::stop() {
+    int status = 0;
+    return signal(SIGSTOP) && waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status);
+}
+
+bool EditorSession::resume() { return signal(SIGCONT); }
+
 bool EditorSession::moveTo(int x, int y) {
     return run("xdotool mousemove --sync --window " + window + " " + std::to_string(x) + " " +
                std::to_string(y));

@@ -56,6 +56,10 @@ public:
     int waitExit();
     // Sends a signal to the program (SIGTERM, as a service manager or `kill` would).
     bool signal(int number);
+    // Stops the program where it is (SIGSTOP) and returns once it has stopped; resume lets it go
+    // on (SIGCONT).
+    bool stop();
+    bool resume();
 
     // Window-relative pointer move; then click of button (3 = right).
     bool moveTo(int x, int y);

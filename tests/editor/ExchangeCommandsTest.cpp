@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <lodepng.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -22,12 +24,14 @@ struct Finished {
     int exitCode = -1;
 };
 
-// Runs the program with no display at all: DISPLAY and WAYLAND_DISPLAY are removed.
-Finished runProgram(const std::string& arguments, const std::string& directory) {
+// Runs the program with no display at all: DISPLAY and WAYLAND_DISPLAY are removed. A program
+// still running after killAfter seconds (when given) is killed.
+Finished runProgram(const std::string& arguments, const std::string& directory, int killAfter = 0) {
     const std::string errFile = directory + "stderr.txt";
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" +
-                                std::string(VELMUR_ADDSHAPE_PATH) + "' " + arguments + " 2>'" +
-                                errFile + "'";
+    const std::string command =
+        (killAfter > 0 ? "timeout -s KILL " + std::to_string(killAfter) + " " : std::string()) +
+        "env -u DISPLAY -u WAYLAND_DISPLAY '" + std::string(VELMUR_ADDSHAPE_PATH) + "' " +
+        arguments + " 2>'" + errFile + "'";
     Finished run;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
@@ -67,6 +71,10 @@ TEST_F(ExchangeCommands, RefusalsAreOneLineAndWriteNothing) {
     write("building.sav", buildingSave({{0, 0, 0, 0, 1}}));
     write("broken.sav", "ObjectBuilt\n1\n");
     write("cut.vox", std::string("VOX \x96\0\0\0MAIN\0\0\0\0\x40\0\0\0SIZE", 24));
+    write("picture.vox", "\x89PNG\r\n\x1a\n");
+    // Names taken by folders: what is written there cannot replace them.
+    for (const char* taken : {"taken.obj", "taken.vox", "taken.png"})
+        std::filesystem::create_directory(directory + taken);
     const std::string d = directory;
     struct Case {
         const char* name;
@@ -90,12 +98,62 @@ TEST_F(ExchangeCommands, RefusalsAreOneLineAndWriteNothing) {
          "velmur-addshape: " + d +
              "broken.sav could not be read: [ERROR] Loading ObjectBuilt - for stream key of "
              "shape: 0"},
+        {"import of a directory", "--import-vox " + d + "taken.vox " + d + "out.sav",
+         "velmur-addshape: " + d + "taken.vox is not a regular file: it is a directory"},
+        {"import of another format", "--import-vox " + d + "picture.vox " + d + "out.sav",
+         "velmur-addshape: " + d + "picture.vox: not a .vox file: it does not begin with \"VOX \""},
+        {"export of a device", "--export-obj /dev/zero " + d + "out.obj",
+         "velmur-addshape: /dev/zero is not a regular file: it is a device"},
+        {"OBJ into a folder that does not exist",
+         "--export-obj " + d + "building.sav " + d + "missing/out.obj",
+         "velmur-addshape: cannot write " + d + "missing/out.obj"},
+        {"OBJ in place of a folder", "--export-obj " + d + "building.sav " + d + "taken.obj",
+         "velmur-addshape: cannot replace " + d + "taken.obj"},
+        {".vox into a folder that does not exist",
+         "--export-vox " + d + "building.sav " + d + "missing/out.vox",
+         "velmur-addshape: cannot write " + d + "missing/out.vox"},
+        {".vox in place of a folder", "--export-vox " + d + "building.sav " + d + "taken.vox",
+         "velmur-addshape: cannot replace " + d + "taken.vox"},
+        {"picture into a folder that does not exist",
+         "--render " + d + "building.sav " + d + "missing/out.png --size 64x64",
+         "velmur-addshape: cannot write " + d + "missing/out.png"},
+        {"picture in place of a folder",
+         "--render " + d + "building.sav " + d + "taken.png --size 64x64",
+         "velmur-addshape: cannot replace " + d + "taken.png"},
     };
     const std::vector<std::string> before = files();
     for (const Case& c : cases) {
         const Finished run = runProgram(c.arguments, directory);
         EXPECT_EQ(run.exitCode, 1) << "case " << c.name;
         EXPECT_EQ(run.err, c.message + "\n") << "case " << c.name;
+        EXPECT_EQ(files(), before) << "case " << c.name;
+    }
+}
+
+TEST_F(ExchangeCommands, ImportOfWhatNeverEndsIsRefusedAtOnce) {
+    ASSERT_EQ(mkfifo((directory + "pipe.vox").c_str(), 0600), 0);
+    const std::string d = directory;
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"endless device", "/dev/zero",
+         "velmur-addshape: /dev/zero is not a regular file: it is a device"},
+        {"named pipe without a writer", d + "pipe.vox",
+         "velmur-addshape: " + d + "pipe.vox is not a regular file: it is a named pipe"},
+    };
+    const std::vector<std::string> before = files();
+    for (const Case& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const Finished run =
+            runProgram("--import-vox " + c.in + " " + d + "out.sav", directory, 60);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(run.exitCode, 1) << "case " << c.name;
+        EXPECT_EQ(run.err, c.message + "\n") << "case " << c.name;
+        EXPECT_LT(seconds, 10.0) << "case " << c.name;
         EXPECT_EQ(files(), before) << "case " << c.name;
     }
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -80,6 +81,8 @@ TEST(MainProgram, WithoutADisplayTheTerminalSaysWhatToDo) {
 // Arguments that are not a file to edit answer on the terminal and open no window.
 TEST(MainProgram, HelpVersionAndBadArgumentsAnswerWithoutAWindow) {
     TempDirectory root;
+    // A file to edit whose journal is a named pipe.
+    ASSERT_EQ(mkfifo((root.dir() + "piped.sav.journal").c_str(), 0600), 0);
     const struct {
         const char* name;
         std::string arguments;
@@ -93,6 +96,15 @@ TEST(MainProgram, HelpVersionAndBadArgumentsAnswerWithoutAWindow) {
          "--help"},
         {"two files", "a.sav b.sav", 2,
          "velmur-addshape: more than one file given: a.sav and b.sav", ""},
+        {"a device to edit", "/dev/zero", 1,
+         "velmur-addshape: /dev/zero is not a regular file: it is a device", ""},
+        {"a directory to edit", "/tmp", 1,
+         "velmur-addshape: /tmp is not a regular file: it is a directory", ""},
+        {"a named pipe for a journal", root.dir() + "piped.sav", 1,
+         "velmur-addshape: " + root.dir() +
+             "piped.sav.journal is not a regular file: it is a "
+             "named pipe",
+         ""},
     };
     for (const auto& c : cases) {
         Finished run = runWithoutShaders(root, "-u DISPLAY", c.arguments);

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "editor/EditorSession.h"
@@ -117,6 +118,48 @@ TEST(EditorSession, EditsSurviveAKillThroughTheJournal) {
             << c.name << ": " << editor.title();
         EXPECT_EQ(saveAndCount(editor, file), 1 + c.recovered) << "case " << c.name;
         EXPECT_EQ(editor.close(), 0) << "case " << c.name << editor.console();
+    }
+}
+
+// Edits left unsaved when the window is closed or the program is asked to end: the journal is
+// kept, and the next start replays it over the file.
+TEST(EditorSession, UnsavedEditsAtAnOrderlyEndAreRecoveredAtTheNextStart) {
+    const struct {
+        const char* name;
+        std::function<int(EditorSession&)> end;
+    } cases[] = {
+        {"window closed", [](EditorSession& editor) { return editor.close(); }},
+        {"SIGTERM",
+         [](EditorSession& editor) { return editor.signal(SIGTERM) ? editor.waitExit() : -1; }},
+    };
+    for (const auto& c : cases) {
+        UserFiles files;
+        const std::string file = files.path("shed.sav");
+        {
+            EditorSession editor;
+            ASSERT_TRUE(editor.start({file})) << editor.console();
+            ASSERT_EQ(saveAndCount(editor, file), 1) << "case " << c.name;
+            addBlock(editor);
+            addBlock(editor);
+            ASSERT_TRUE(waitFor([&] { return editor.title() == "Test Add Shape - shed.sav *"; }))
+                << "case " << c.name << ": " << editor.title();
+            EXPECT_EQ(c.end(editor), 0) << "case " << c.name << editor.console();
+        }
+        EXPECT_EQ(EditorSession::voxelsIn(file), 1) << "case " << c.name << ": nothing saved";
+        ASSERT_TRUE(fs::exists(file + ".journal")) << "case " << c.name;
+        EditorSession editor;
+        ASSERT_TRUE(editor.start({file})) << editor.console();
+        EXPECT_EQ(editor.countLog("[Information] recovered 2 edit(s) from the journal: " + file +
+                                  ".journal"),
+                  1)
+            << "case " << c.name;
+        EXPECT_TRUE(waitFor([&] {
+            return editor.title() == "Test Add Shape - shed.sav * (2 edits recovered)";
+        })) << "case "
+            << c.name << ": " << editor.title();
+        EXPECT_EQ(saveAndCount(editor, file), 3) << "case " << c.name;
+        EXPECT_EQ(editor.close(), 0) << "case " << c.name << editor.console();
+        EXPECT_FALSE(fs::exists(file + ".journal")) << "case " << c.name << ": all saved";
     }
 }
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "ExchangeTestSupport.h"
 #include "exchange/ExportOBJ.h"
@@ -138,6 +141,82 @@ TEST(ExportOBJ, TheEnginesLoaderReadsBackTheDrawnFacesInCells) {
                 << "case " << c.name << ": " << group;
         }
     }
+}
+
+// The faces of an exported file: corners and normal, as the file gives them.
+struct ExportedFace {
+    std::array<Vector4D, 3> corners;
+    Vector4D normal;
+};
+
+std::vector<ExportedFace> exportedFaces(const std::string& obj) {
+    std::vector<Vector4D> points, normals;
+    std::vector<ExportedFace> faces;
+    std::istringstream lines(obj);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string keyword;
+        fields >> keyword;
+        float x = 0, y = 0, z = 0;
+        if (keyword == "v" && fields >> x >> y >> z) points.emplace_back(x, y, z, 1.0f);
+        if (keyword == "vn" && fields >> x >> y >> z) normals.emplace_back(x, y, z, 0.0f);
+        if (keyword != "f") continue;
+        ExportedFace face;
+        for (Vector4D& corner : face.corners) {
+            std::string text;
+            fields >> text;
+            const size_t slashes = text.find("//");
+            corner = points.at(size_t(std::stoi(text.substr(0, slashes)) - 1));
+            face.normal = normals.at(size_t(std::stoi(text.substr(slashes + 2)) - 1));
+        }
+        faces.push_back(face);
+    }
+    return faces;
+}
+
+TEST(ExportOBJ, NormalsAndWindingPointOutOfTheBlocks) {
+    // Cubes: touching, across two clusters, alone and below zero.
+    const std::vector<Block> blocks = {{0, 0, 0, 0, 1},  {1, 0, 0, 0, 2},  {0, 1, 0, 0, 3},
+                                       {15, 0, 0, 0, 4}, {16, 0, 0, 0, 5}, {-3, -1, 2, 0, 0}};
+    TestBuilding building;
+    building.place(blocks);
+    TempDirectory directory;
+    std::string error;
+    ExportOBJ exporter;
+    ASSERT_TRUE(exporter.write(building.object, directory.file("building.obj"), error)) << error;
+    const std::vector<ExportedFace> faces = exportedFaces(readFile(directory.file("building.obj")));
+    ASSERT_EQ(faces.size(), exporter.triangleCount);
+    std::set<std::tuple<int, int, int>> cells;
+    for (const Block& b : blocks) cells.emplace(b.i, b.j, b.k);
+    std::set<std::tuple<int, int, int>> facing;
+    for (const ExportedFace& f : faces) {
+        const Vector4D& a = f.corners[0];
+        const Vector4D ab = f.corners[1] - a, ac = f.corners[2] - a;
+        const Vector4D winding(ab.y * ac.z - ab.z * ac.y, ab.z * ac.x - ab.x * ac.z,
+                               ab.x * ac.y - ab.y * ac.x, 0.0f);
+        const Vector4D centre((a.x + f.corners[1].x + f.corners[2].x) / 3.0f,
+                              (a.y + f.corners[1].y + f.corners[2].y) / 3.0f,
+                              (a.z + f.corners[1].z + f.corners[2].z) / 3.0f, 1.0f);
+        // The block the face belongs to holds the point just behind the face.
+        const Vector4D behind(centre.x - 0.01f * f.normal.x, centre.y - 0.01f * f.normal.y,
+                              centre.z - 0.01f * f.normal.z, 1.0f);
+        const auto cell = std::make_tuple(int(std::floor(behind.x)), int(std::floor(behind.y)),
+                                          int(std::floor(behind.z)));
+        const std::string where =
+            "face at (" + std::to_string(centre.x) + ", " + std::to_string(centre.y) + ", " +
+            std::to_string(centre.z) + ") with normal (" + std::to_string(f.normal.x) + ", " +
+            std::to_string(f.normal.y) + ", " + std::to_string(f.normal.z) + ")";
+        ASSERT_EQ(cells.count(cell), 1u) << where << " has no block behind it";
+        facing.insert(cell);
+        const Vector4D blockCentre(std::get<0>(cell) + 0.5f, std::get<1>(cell) + 0.5f,
+                                   std::get<2>(cell) + 0.5f, 1.0f);
+        const Vector4D outwards = centre - blockCentre;
+        EXPECT_NEAR(f.normal.norm3D(), 1.0f, 1e-5f) << where;
+        EXPECT_GT(f.normal.scal3D(outwards), 0.0f) << where << ": the normal points inwards";
+        EXPECT_GT(winding.scal3D(outwards), 0.0f) << where << ": the winding turns inwards";
+        EXPECT_GT(winding.scal3D(f.normal), 0.0f) << where << ": winding and normal disagree";
+    }
+    EXPECT_EQ(facing, cells) << "every block shows faces";
 }
 
 TEST(ExportOBJ, MaterialsCarryThePaletteColours) {

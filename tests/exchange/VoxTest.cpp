@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "ExchangeTestSupport.h"
 #include "VoxTestSupport.h"
@@ -195,6 +197,54 @@ TEST(VoxFile, DamagedFilesAreRefusedWithTheirReason) {
         EXPECT_FALSE(file.read(c.file.data(), c.file.size(), error)) << "case " << c.name;
         EXPECT_EQ(error, c.message) << "case " << c.name;
         EXPECT_TRUE(file.models.empty() && file.instances.empty()) << "case " << c.name;
+    }
+}
+
+TEST(VoxFile, OnlyARegularFileThatBeginsAsAVoxFileIsRead) {
+    TempDirectory directory;
+    ASSERT_FALSE(directory.path.empty());
+    const Bytes one = VoxBytes::file({VoxBytes::size(1, 1, 1), VoxBytes::xyzi({{0, 0, 0, 1}})});
+    std::ofstream(directory.file("one.vox"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(one.data()), std::streamsize(one.size()));
+    std::ofstream(directory.file("picture.vox"), std::ios::binary) << "\x89PNG\r\n\x1a\n";
+    std::ofstream(directory.file("short.vox"), std::ios::binary) << "VO";
+    ASSERT_EQ(mkdir(directory.file("folder.vox").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo(directory.file("pipe.vox").c_str(), 0600), 0);
+    // Sparse: the size without the bytes.
+    std::ofstream(directory.file("huge.vox")).close();
+    ASSERT_EQ(truncate(directory.file("huge.vox").c_str(), off_t(VoxFile::maxFileBytes + 1)), 0);
+    const std::string d = directory.path;
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string error;  // empty: read
+    };
+    const Case cases[] = {
+        {"a .vox file", d + "one.vox", ""},
+        {"a device that never ends", "/dev/zero",
+         "/dev/zero is not a regular file: it is a device"},
+        {"a named pipe without a writer", d + "pipe.vox",
+         d + "pipe.vox is not a regular file: it is a named pipe"},
+        {"a directory", d + "folder.vox",
+         d + "folder.vox is not a regular file: it is a directory"},
+        {"another format", d + "picture.vox",
+         d + "picture.vox: not a .vox file: it does not begin with \"VOX \""},
+        {"shorter than the header", d + "short.vox",
+         d + "short.vox: not a .vox file: it does not begin with \"VOX \""},
+        {"larger than any .vox file", d + "huge.vox",
+         d + "huge.vox is larger than any .vox file (1073741825 bytes; the limit is 1073741824)"},
+        {"missing", d + "none.vox", "cannot open " + d + "none.vox"},
+    };
+    for (const Case& c : cases) {
+        // A read that blocks ends the test program rather than hanging it.
+        alarm(20);
+        VoxFile file;
+        std::string error;
+        const bool read = file.readFile(c.file, error);
+        alarm(0);
+        EXPECT_EQ(read, c.error.empty()) << "case " << c.name;
+        EXPECT_EQ(error, c.error) << "case " << c.name;
+        EXPECT_EQ(file.models.size(), c.error.empty() ? 1u : 0u) << "case " << c.name;
     }
 }
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -117,6 +119,9 @@ TEST_F(LoaderTest, BadInputFailsWithItsMessageAndKeepsNothing) {
 }
 
 TEST_F(LoaderTest, MissingFilesAreNamedInTheError) {
+    // A model that is a directory, with a named pipe for its material library.
+    ASSERT_EQ(mkdir((directory + "folder.obj").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo((directory + "folder.mtl").c_str(), 0600), 0);
     struct Case {
         const char* name;
         const char* descriptor;
@@ -128,11 +133,18 @@ TEST_F(LoaderTest, MissingFilesAreNamedInTheError) {
          {"[ERROR] file for model not found: " + directory + "missing.mtl",
           "[ERROR] file for model not found: " + directory + "missing.obj"}},
         {"no file name", "", {"[ERROR] file for model not found: " + directory}},
+        {"neither of them regular files",
+         "folder.obj",
+         {"[ERROR] " + directory + "folder.mtl is not a regular file: it is a named pipe",
+          "[ERROR] " + directory + "folder.obj is not a regular file: it is a directory"}},
     };
     for (const Case& c : cases) {
         std::istringstream descriptor(c.descriptor);
         CoutCapture cap;
+        // A read that blocks ends the test program rather than hanging it.
+        alarm(20);
         EXPECT_FALSE(loader->load(descriptor)) << "case " << c.name;
+        alarm(0);
         EXPECT_EQ(cap.lines(), c.lines) << "case " << c.name;
     }
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -32,6 +36,34 @@ TEST(ShaderSource, MissingFileFailsWithItsName) {
     EXPECT_FALSE(shader.read());
     EXPECT_EQ(capture.str(), "[ERROR] unable to open source file: /nonexistent/dir/shader.glsl\n");
     EXPECT_EQ(shader.getSource(), "");
+}
+
+TEST(ShaderSource, WhatIsNotARegularFileIsRefusedWithItsReason) {
+    char pattern[] = "/tmp/velmur-shader-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string directory = std::string(pattern) + "/";
+    ASSERT_EQ(mkfifo((directory + "pipe.glsl").c_str(), 0600), 0);
+    const struct {
+        std::string file;
+        std::string line;
+    } cases[] = {
+        {"/dev/zero", "[ERROR] /dev/zero is not a regular file: it is a device"},
+        {directory + "pipe.glsl",
+         "[ERROR] " + directory + "pipe.glsl is not a regular file: it is a named pipe"},
+        {directory, "[ERROR] " + directory + " is not a regular file: it is a directory"},
+    };
+    for (const auto& c : cases) {
+        ShaderFragment shader("// head\n");
+        shader.setFileName(c.file);
+        CoutCapture capture;
+        // A read that blocks ends the test program rather than hanging it.
+        alarm(20);
+        EXPECT_FALSE(shader.read()) << c.file;
+        alarm(0);
+        EXPECT_EQ(capture.str(), c.line + "\n");
+        EXPECT_EQ(shader.getSource(), "// head\n");
+    }
+    std::filesystem::remove_all(directory);
 }
 
 TEST(ShaderSource, SetSourceReplacesAndEchoesTheText) {
