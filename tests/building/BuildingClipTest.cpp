@@ -22,10 +22,8 @@ class BuildingClipTest : public BuildingFixture {
 protected:
     void SetUp() override {
         BuildingFixture::SetUp();
-        ASSERT_TRUE(ShaderProgramManagerBase::init());
-        auto* program = new ShaderProgramBase();
-        program->codeName = "Multi";
-        ShaderProgramManager::getInstance()->getPrograms()["Multi"] = program;
+        auto* program = registerBlockProgram();
+        ASSERT_NE(program, nullptr);
         building = std::make_unique<ObjectBuilt>(16);
         building->shaderProgram = program;
         CoutCapture quiet;

@@ -29,10 +29,8 @@ class BuildingDocumentTest : public BuildingFixture {
 protected:
     void SetUp() override {
         BuildingFixture::SetUp();
-        ASSERT_TRUE(ShaderProgramManagerBase::init());
-        program = new ShaderProgramBase();
-        program->codeName = "Multi";
-        ShaderProgramManager::getInstance()->getPrograms()["Multi"] = program;
+        program = registerBlockProgram();
+        ASSERT_NE(program, nullptr);
         folder = std::filesystem::temp_directory_path() /
                  ("velmur-document-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);

@@ -13,10 +13,22 @@
 #include "geometry/Triangle.h"
 #include "math/Matrix4D.h"
 #include "math/Vector4D.h"
+#include "render/ShaderProgramBase.h"
+#include "render/ShaderProgramManagerBase.h"
 #include "scene/Compound3D.h"
 #include "scene/Shape3D.h"
 
 namespace velmur::test {
+
+// The program a building's avatars name ("Multi"), registered with the manager (which owns it)
+// without being compiled: buildings need no GL context here. Null when the manager cannot start.
+inline ShaderProgramBase* registerBlockProgram() {
+    if (!ShaderProgramManagerBase::init()) return nullptr;
+    auto* program = new ShaderProgramBase();
+    program->codeName = "Multi";
+    ShaderProgramManager::getInstance()->getPrograms()["Multi"] = program;
+    return program;
+}
 
 // The cluster index of cells 0 … 15 on every axis in the building's grid.
 constexpr long long originCluster = 128 + 256 * 128 + 65536 * 128;

@@ -26,10 +26,8 @@ class EditJournalTest : public BuildingFixture {
 protected:
     void SetUp() override {
         BuildingFixture::SetUp();
-        ASSERT_TRUE(ShaderProgramManagerBase::init());
-        program = new ShaderProgramBase();
-        program->codeName = "Multi";
-        ShaderProgramManager::getInstance()->getPrograms()["Multi"] = program;
+        program = registerBlockProgram();
+        ASSERT_NE(program, nullptr);
         char pattern[] = "/tmp/velmur-journal-XXXXXX";
         const int fd = mkstemp(pattern);
         ASSERT_GE(fd, 0);
@@ -176,8 +174,7 @@ TEST_F(EditJournalTest, BadJournalsAreRefusedWithTheirLine) {
         EXPECT_EQ(EditJournal::read(in, contents), c.read) << "case " << c.name;
         EditHistory history(building);
         if (c.read) {
-            EXPECT_EQ(EditJournal::replay(contents, history), c.made)
-                << "case " << c.name;
+            EXPECT_EQ(EditJournal::replay(contents, history), c.made) << "case " << c.name;
         }
         const std::vector<std::string> lines = capture.lines();
         EXPECT_EQ(lines.empty() ? "" : lines.back(), c.lastLine) << "case " << c.name;

@@ -21,10 +21,8 @@ class ObjectBuiltTest : public BuildingFixture {
 protected:
     void SetUp() override {
         BuildingFixture::SetUp();
-        ASSERT_TRUE(ShaderProgramManagerBase::init());
-        program = new ShaderProgramBase();
-        program->codeName = "Multi";
-        ShaderProgramManager::getInstance()->getPrograms()["Multi"] = program;
+        program = registerBlockProgram();
+        ASSERT_NE(program, nullptr);
         building = create();
     }
     void TearDown() override {
