@@ -55,6 +55,9 @@ public:
     bool redo();
     bool canUndo() const { return history.canUndo(); }
     bool canRedo() const { return history.canRedo(); }
+    // Whether commands are kept to be undone (by default); a script's never are, and keeping
+    // them would cost it a copy of a cluster's mesh for each cell it sets.
+    void keepHistory(bool keep) { history.setKeeping(keep); }
 
     // Uploads the meshes of the clusters changed since the last refresh; without GL, refreshes
     // everything but the upload. False when a mesh could not be made.

@@ -125,6 +125,10 @@ EditHistory::~EditHistory() {
 void EditHistory::editing(const BuildingEdit& edit) {
     // The history's own commands and redos are kept already.
     if (replaying) return;
+    if (!keeping) {
+        baseId = nextId++;
+        return;
+    }
     const unsigned int block = edit.block ? edit.block->id : 0;
     const unsigned int colour = edit.material ? edit.material->getCode() : 0;
     Step step;
@@ -219,6 +223,16 @@ void EditHistory::keepCluster(const BuildingCommand& command, int part, long lon
 
 bool EditHistory::apply(const BuildingCommand& command) {
     if (!valid(command)) return false;
+    if (!keeping) {
+        replaying = true;
+        const long long changed = make(command, nullptr);
+        replaying = false;
+        if (changed == 0) return false;
+        // A new state, with nothing to go back to.
+        baseId = nextId++;
+        if (onStep) onStep(command.record());
+        return true;
+    }
     Step step;
     step.command = command;
     replaying = true;
@@ -397,6 +411,16 @@ void EditHistory::restore(const ClusterBefore& before, const BuildingCommand& co
     Shape3D* avatar = building.getCreateAvatar(before.index);
     (void)avatar->setShape(before.mesh ? new Shape(*before.mesh) : nullptr);
     building.avatarChanged(before.index);
+}
+
+void EditHistory::setKeeping(bool keep) {
+    if (keeping && !keep) {
+        // The state stays the same: only what leads back to earlier ones goes.
+        const unsigned long long current = stateId();
+        clear();
+        baseId = current;
+    }
+    keeping = keep;
 }
 
 void EditHistory::clear() {

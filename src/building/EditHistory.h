@@ -50,6 +50,9 @@ public:
     bool canRedo() const { return position < steps.size(); }
     // Forgets every step (after a load, the building is another one).
     void clear();
+    // Whether steps are kept to be undone (by default). Without, commands are made and told as
+    // before but nothing is kept: for work that is never undone, such as a script's.
+    void setKeeping(bool keep);
 
     // Identifies the building's state: equal ids, same building. Changes with every edit, undo
     // and redo; a new id after clear().
@@ -114,6 +117,7 @@ private:
     unsigned long long nextId = 1;
     unsigned long long baseId = 0;  // the state before the first kept step
     bool replaying = false;
+    bool keeping = true;
 };
 
 }  // namespace velmur

@@ -79,6 +79,8 @@ int ScriptCommand::run(const std::vector<std::string>& arguments) {
     if (document.fileUnreadable())
         return command::failure(fileName + " could not be read" + because());
 
+    // Nothing of a script is undone: its edits are kept, or dropped whole on an error.
+    document.keepHistory(false);
     ScriptRunner runner(document);
     // How long a script runs is not known beforehand: the bar tells the time it has taken.
     ProgressBar bar("running " + scriptName);

@@ -173,6 +173,22 @@ TEST_F(BuildingDocumentTest, UndoingEveryCommandGivesBackTheSaveBeforeAndRedoing
     }
 }
 
+TEST_F(BuildingDocumentTest, WithoutHistoryCommandsGiveTheSameBuildingAndNothingToUndo) {
+    auto kept = newDocument();
+    auto unkept = newDocument();
+    unkept->keepHistory(false);
+    CoutCapture quiet;
+    std::mt19937 random(11);
+    for (int n = 0; n < 30; ++n) {
+        const BuildingCommand command = randomCommand(random);
+        EXPECT_EQ(unkept->apply(command), kept->apply(command)) << command.record();
+    }
+    EXPECT_TRUE(sameText(saved(*unkept), saved(*kept)));
+    EXPECT_TRUE(unkept->unsaved());
+    EXPECT_FALSE(unkept->canUndo());
+    EXPECT_EQ(unkept->getHistory().bytes(), 0u);
+}
+
 TEST_F(BuildingDocumentTest, ACommandThatChangesNothingIsNoStep) {
     auto document = newDocument();
     CoutCapture quiet;
