@@ -1,6 +1,7 @@
 // What the building document's commands cost at a million blocks, GL upload included: filling a
 // 100 × 100 × 100 box, its undo and its redo, against loading that building from its save;
-// pasting a 46 × 46 × 46 clip (97,336 blocks) into it; one click. The counters give the fill's
+// pasting a 46 × 46 × 46 clip (97,336 blocks) into it, over its side (26 of its 46 layers stand
+// click. The counters give the fill's
 // journal record and the memory its undo step keeps.
 //
 // Run from the source tree, under a display:
@@ -119,12 +120,16 @@ void BM_LoadMillion(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A full clip of cubes in three colours, as copied from a building of cubes (argument 0), or of
+// wedges and cubes in every orientation, whose faces mostly stay between the blocks (1).
 void BM_PasteIntoMillion(benchmark::State& state) {
     BuildingDocument& document = filled();
+    const bool mixed = state.range(0) == 1;
     auto clip = std::make_shared<BuildingClip>(46, 46, 46);
     for (size_t n = 0; n < clip->cells.size(); ++n)
-        clip->cells[n] = ClipCell{static_cast<uint8_t>(n % 3 == 0 ? 1 : 0),
-                                  static_cast<uint8_t>(n % 24), static_cast<uint16_t>(n % 3)};
+        clip->cells[n] =
+            ClipCell{static_cast<uint8_t>(mixed && n % 3 == 0 ? 1 : 0),
+                     static_cast<uint8_t>(mixed ? n % 24 : 0), static_cast<uint16_t>(n / 46 % 3)};
     const BuildingCommand paste = BuildingCommand::paste(clip, 30, 27, 80);
     Quiet quiet;
     for (auto _ : state) {
@@ -134,8 +139,9 @@ void BM_PasteIntoMillion(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["clip_blocks"] = static_cast<double>(clip->blockCount());
+    state.SetLabel(mixed ? "wedges and cubes, every orientation" : "cubes");
 }
-BENCHMARK(BM_PasteIntoMillion)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PasteIntoMillion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // One click on the top face and its removal again, alternately, as the editor's tool makes it.
 void BM_ClickAtMillion(benchmark::State& state) {

@@ -364,13 +364,23 @@ void ObjectBuilt::setVoxelOnly(int i, int j, int k, const BuildingBlock* block,
                                unsigned int rotationCode, const Material* material) {
     if (!isInGrid(i, j, k)) return;
     long long clusterIndex = 0;
-    if (BuildingVoxel* previous = voxels.getDensity(i, j, k, clusterIndex)) {
+    BuildingVoxel* previous = voxels.getDensity(i, j, k, clusterIndex);
+    savedClusters.erase(clusterIndex);
+    if (previous && block) {
+        // Another block in a taken cell: the cell's voxel takes it, rather than a new voxel.
+        previous->block = block;
+        previous->rotationCode = rotationCode;
+        previous->material = material;
+        return;
+    }
+    if (previous) {
         delete previous;
         --blockCount;
     }
-    voxels.setDensity(nullptr, i, j, k, clusterIndex);
-    savedClusters.erase(clusterIndex);
-    if (!block) return;
+    if (!block) {
+        voxels.setDensity(nullptr, i, j, k, clusterIndex);
+        return;
+    }
     ++blockCount;
     BuildingVoxel* voxel = block->createVoxel();
     voxel->rotationCode = rotationCode;
