@@ -1,7 +1,7 @@
 // What the building document's commands cost at a million blocks, GL upload included: filling a
 // 100 × 100 × 100 box, its undo and its redo, against loading that building from its save;
-// pasting a 46 × 46 × 46 clip (97,336 blocks) into it, over its side (26 of its 46 layers stand
-// click. The counters give the fill's
+// pasting a 46 × 46 × 46 clip (97,336 blocks) into it, over its side (26 of the clip's 46
+// layers stand beyond it); one click. The counters give the fill's
 // journal record and the memory its undo step keeps.
 //
 // Run from the source tree, under a display:
