@@ -1,7 +1,6 @@
 #include "building/BuildingDocument.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
 #include "core/AtomicFile.h"
@@ -22,10 +21,6 @@ bool keepAside(const std::string& name, const std::string& aside) {
     std::filesystem::rename(name, aside, error);
     return !error;
 }
-
-}  // namespace
-
-namespace {
 
 // The first cube is there before the history listens: it is no step to undo.
 std::unique_ptr<ObjectBuilt> newBuilding(ShaderProgramBase* program, int clusterSize) {
