@@ -30,6 +30,12 @@ __attribute__((noinline)) void leakOnPurpose() {
     hiddenBlock = ~reinterpret_cast<std::uintptr_t>(new int[7]{});
 }
 
+// The leak checker's report; empty when it finds no leak.
+std::string reportedLeaks() {
+    StdoutCapture errors(2);
+    return __lsan_do_recoverable_leak_check() != 0 ? errors.str() : std::string();
+}
+
 std::uintptr_t hiddenKeyBlock = 0;
 
 __attribute__((noinline)) void leakInKeyHandler() {
@@ -90,14 +96,8 @@ TEST(LeakCheck, AfterTheApplicationEndsOnlyOurOwnLeakIsReported) {
         ASSERT_TRUE(run.release()) << "release ends GLFW";
     }
     leakOnPurpose();
-    std::string report;
-    int found = 0;
-    {
-        StdoutCapture errors(2);
-        found = __lsan_do_recoverable_leak_check();
-        report = errors.str();
-    }
-    EXPECT_NE(found, 0) << report;
+    const std::string report = reportedLeaks();
+    EXPECT_FALSE(report.empty());
     EXPECT_NE(report.find("Direct leak of 28 byte(s) in 1 object(s)"), std::string::npos) << report;
     EXPECT_NE(report.find("leakOnPurpose"), std::string::npos) << report;
 
@@ -122,14 +122,8 @@ TEST(LeakCheck, ALeakInAKeyHandlerThatGLFWCallsIsReported) {
 #if !defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the leak checker is part of the sanitizer build only";
 #else
-    std::string report;
-    int found = 0;
-    {
-        StdoutCapture errors(2);
-        found = __lsan_do_recoverable_leak_check();
-        report = errors.str();
-    }
-    EXPECT_NE(found, 0) << report;
+    const std::string report = reportedLeaks();
+    EXPECT_FALSE(report.empty());
     EXPECT_NE(report.find("Direct leak of 20 byte(s) in 1 object(s)"), std::string::npos) << report;
     EXPECT_NE(report.find("leakInKeyHandler"), std::string::npos) << report;
     EXPECT_NE(report.find("libglfw.so"), std::string::npos)
