@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing: those the editor needs to build and run
-# ("run", the default), or those too that the tests, benchmarks and fuzzing need ("test").
+# ("run", the default), those too that building its Debian package needs ("package"), or those
+# too that the package, the tests, benchmarks and fuzzing need ("test").
 set -euo pipefail
 
 run_packages=(
@@ -10,7 +11,11 @@ run_packages=(
   libfreetype-dev fonts-dejavu-core
   liblua5.4-dev
 )
+package_packages=(
+  dpkg-dev file
+)
 test_packages=(
+  desktop-file-utils shared-mime-info libglib2.0-bin groff-base
   clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick
@@ -19,8 +24,9 @@ test_packages=(
 packages=("${run_packages[@]}")
 case "${1:-run}" in
   run) ;;
-  test) packages+=("${test_packages[@]}") ;;
-  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  package) packages+=("${package_packages[@]}") ;;
+  test) packages+=("${package_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|package|test]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -28,6 +28,10 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 with_display ctest --test-dir build --output-on-failure -j"$jobs"
 
+echo "== package =="
+scripts/package.sh
+scripts/check-package.sh
+
 echo "== sanitizer build =="
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMUR_SANITIZE=ON -DVELMUR_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"

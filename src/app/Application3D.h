@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/FileLocations.h"
 #include "core/Object.h"
 #include "geometry/Triangle.h"
 #include "gui/IGUIEvent.h"
@@ -86,8 +87,10 @@ public:
     // True, with the data directory in result, when directory + "path.def" names one.
     [[nodiscard]] static bool findPathDefinition(const std::string& directory, std::string& result);
     // The data directory for an executable in that directory: path.def beside it, then in the
-    // directory above, else the directory itself.
+    // directory above, then an installation's ../share/velmur/, else the directory itself.
     static std::string dataDirectoryFor(const std::string& executableDirectory);
+    // Where the program reads and writes: what initPath found, else everything in path.
+    FileLocations fileLocations() const;
 
     // path + name + "_YYYY_MM_DD_hh-mm-ss.log" for that local time.
     static std::string logFileName(const std::string& path, const std::string& name,
@@ -102,6 +105,8 @@ public:
     std::string author;
     std::string name = "DefaultName";
     std::string path;
+    // Set by initPath; empty folders stand for path.
+    FileLocations locations;
     std::ofstream* logFile = nullptr;
     Module* config = nullptr;
     GLFWwindow* window = nullptr;

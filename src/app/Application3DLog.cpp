@@ -19,7 +19,7 @@ bool Application3D::initLog() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    std::string fileName = logFileName(path, name, local);
+    std::string fileName = logFileName(fileLocations().logs, name, local);
     std::printf("[information] log is now directed to file %s\n", fileName.c_str());
     std::fflush(stdout);
     logFile = new std::ofstream(fileName, std::ios::out | std::ios::trunc);

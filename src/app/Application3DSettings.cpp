@@ -1,4 +1,5 @@
 #include <iostream>
+#include <memory>
 
 #include "app/Application3D.h"
 #include "app/ExecutablePath.h"
@@ -28,6 +29,16 @@ bool readText(const std::string& fileName, std::string& text) {
     return !text.empty();
 }
 
+// The parsed configuration file; null when it cannot be read or holds nothing. What parsed
+// before an error is still used.
+std::unique_ptr<Module> readConfig(const std::string& fileName) {
+    std::string text;
+    if (!readText(fileName, text)) return nullptr;
+    Parser parser;
+    (void)parser.parse(text);
+    return std::unique_ptr<Module>(parser.detachModule());
+}
+
 // The top-level element of that name, searched from the first one.
 BaseParserElement* topElement(Module* document, const std::string& name) {
     if (document == nullptr) return nullptr;
@@ -39,25 +50,35 @@ BaseParserElement* topElement(Module* document, const std::string& name) {
 
 bool Application3D::initPath() {
     if (!path.empty()) {
+        locations = FileLocations::inFolder(path);
         setPath(path);
         return true;
     }
     std::string executable = ExecutablePath::fullPath();
     std::cout << "[information] Executable Path: " << executable << std::endl;
-    std::string dataDirectory = dataDirectoryFor(ExecutablePath::directoryOf(executable));
-    setPath(dataDirectory);
+    locations = FileLocations::forExecutable(ExecutablePath::directoryOf(executable));
+    setPath(locations.data);
     std::cout << "[information] Path directory: " << path << std::endl;
     std::cout << "[information] Please note that shaders are to be in subdirectory 'Shaders'"
               << std::endl;
     std::cout << "[information] .log file record all information for debugging" << std::endl;
+    if (locations.installed) {
+        std::cout << "[information] user files: logs in " << locations.logs << ", buildings in "
+                  << locations.saves << std::endl;
+        // Without its folders the program still runs: the log stays on the console and a save
+        // says why it failed.
+        std::string why;
+        if (!locations.makeWritableFolders(why)) std::cout << "[Warning] " << why << std::endl;
+    }
     return true;
 }
 
 std::string Application3D::dataDirectoryFor(const std::string& executableDirectory) {
-    std::string result;
-    if (findPathDefinition(executableDirectory, result)) return result;
-    if (findPathDefinition(executableDirectory + "../", result)) return result;
-    return executableDirectory;
+    return FileLocations::forExecutable(executableDirectory).data;
+}
+
+FileLocations Application3D::fileLocations() const {
+    return locations.data.empty() ? FileLocations::inFolder(path) : locations;
 }
 
 void Application3D::setPath(std::string& newPath) {
@@ -86,13 +107,18 @@ bool Application3D::findPathDefinition(const std::string& directory, std::string
 }
 
 bool Application3D::initConfig() {
-    std::string text;
-    if (!readText(path + "config.def", text)) return false;
-    Parser parser;
-    (void)parser.parse(text);
+    std::unique_ptr<Module> settings = readConfig(path + "config.def");
+    const std::string userFile = fileLocations().userConfig;
+    if (std::unique_ptr<Module> own = userFile.empty() ? nullptr : readConfig(userFile)) {
+        if (settings)
+            settings->overlay(*own);
+        else
+            settings = std::move(own);
+        std::cout << "[Information] user configuration read: " << userFile << std::endl;
+    }
+    if (settings == nullptr) return false;
     delete config;
-    config = parser.detachModule();
-    if (config == nullptr) return false;
+    config = settings.release();
     config->dump();
     return true;
 }

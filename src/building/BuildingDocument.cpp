@@ -62,12 +62,14 @@ void BuildingDocument::restartJournal(EditJournal::Base base) {
         (void)journal.start(journalName, base);
 }
 
-size_t BuildingDocument::open(const std::string& fileName, Journal mode, bool loadFile) {
+size_t BuildingDocument::open(const std::string& fileName, Journal mode, bool loadFile,
+                              const std::string& journalFileName) {
     name = fileName;
     journalMode = mode;
     // Set once the journal is read: the loads below must not start it afresh before that.
     journalName.clear();
-    const std::string journalFile = fileName + ".journal";
+    const std::string journalFile =
+        journalFileName.empty() ? fileName + ".journal" : journalFileName;
     bool fileLoaded = false;
     if (loadFile) {
         if (!exists(fileName)) {

@@ -38,9 +38,10 @@ public:
     // Opens FILE: with loadFile, loads it when it exists (a file that cannot be read is kept,
     // and moved to FILE.unreadable at the first save), else keeps the new building; then makes
     // again the edits of a journal left beside it by an earlier run (loading the file first when
-    // they are edits of the file). The number of edits recovered.
-    size_t open(const std::string& fileName, Journal journal = Journal::write,
-                bool loadFile = true);
+    // they are edits of the file). The journal is journalFile, by default FILE.journal. The
+    // number of edits recovered.
+    size_t open(const std::string& fileName, Journal journal = Journal::write, bool loadFile = true,
+                const std::string& journalFile = {});
     // Whether open found FILE unreadable: the first save moves it aside.
     bool fileUnreadable() const { return keepUnreadableFile; }
     // Writes the building to its file, whole or not at all; the journal starts afresh.
@@ -96,6 +97,7 @@ public:
                                               const std::function<bool()>& beforeReplace = {});
 
     const std::string& fileName() const { return name; }
+    const std::string& journalFileName() const { return journalName; }
     bool unsaved() const { return history.stateId() != savedState; }
     size_t recovered() const { return recoveredEdits; }
     const EditHistory& getHistory() const { return history; }

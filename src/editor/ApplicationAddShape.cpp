@@ -83,7 +83,8 @@ bool ApplicationAddShape::initWorld() {
         return false;
     }
     document->onChange = [this] { updateTitle(); };
-    (void)document->open(saveName(), BuildingDocument::Journal::write, !fileName.empty());
+    (void)document->open(saveName(), BuildingDocument::Journal::write, !fileName.empty(),
+                         fileLocations().journalFor(saveName()));
     if (document->fileUnreadable())
         // The log is a file: the person at the terminal is told too.
         std::cerr << "velmur-addshape: " << fileName
@@ -232,6 +233,13 @@ void ApplicationAddShape::manageKey(GLFWwindow* window, int key, int scancode, i
 }
 
 bool ApplicationAddShape::saveBuilding() {
+    if (document && fileLocations().isShipped(saveName())) {
+        // The installed files are the same for every user and replaced by the next update.
+        std::cout << "[ERROR] not saved: " << saveName()
+                  << " is part of the installed program; the edits stay in the journal "
+                  << document->journalFileName() << std::endl;
+        return false;
+    }
     if (document) return document->save();
     std::cout << "[ERROR] no building to save" << std::endl;
     return false;

@@ -25,7 +25,7 @@ public:
     static constexpr int colorCount = 6;
     // The save file, in the data directory.
     static constexpr const char* saveFileName = "SaveTest.sav";
-    static constexpr const char* versionText = "0.1";
+    static constexpr const char* versionText = VELMUR_VERSION;
 
     ApplicationAddShape();
     ~ApplicationAddShape() override;
@@ -46,8 +46,10 @@ public:
     // The document's save and load (F3, F4).
     [[nodiscard]] bool saveBuilding();
     bool loadBuilding();
-    // The file the user named, else the default save of the data directory.
-    std::string saveName() const { return fileName.empty() ? path + saveFileName : fileName; }
+    // The file the user named, else the default save in the user's folder for buildings.
+    std::string saveName() const {
+        return fileName.empty() ? fileLocations().saves + saveFileName : fileName;
+    }
 
     // The status line along the window's bottom edge and the hidden panel of keys, as windows
     // of the GUI.

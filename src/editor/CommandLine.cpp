@@ -33,7 +33,28 @@ const char* const keys =
     "  O                    back to the starting point\n"
     "  H                    show / hide this list of keys\n";
 
+const char* const files =
+    "Files (an unset XDG variable stands for the folder in brackets):\n"
+    "  $XDG_DATA_HOME/velmur/SaveTest.sav\n"
+    "                       the building edited without FILE\n"
+    "                       (~/.local/share/velmur/)\n"
+    "  FILE.journal         the edits not saved yet, replayed at\n"
+    "                       the next start after a crash\n"
+    "  $XDG_STATE_HOME/velmur/\n"
+    "                       log files, and the journals of\n"
+    "                       buildings in folders that cannot be\n"
+    "                       written (~/.local/state/velmur/)\n"
+    "  $XDG_CONFIG_HOME/velmur/config.def\n"
+    "                       settings over the shipped ones, tag\n"
+    "                       by tag (~/.config/velmur/)\n"
+    "  ../share/velmur/     beside the program: its shaders,\n"
+    "                       settings and sample building\n"
+    "A copy with a path.def beside it (or in the folder above)\n"
+    "reads and writes all of these in the folder it names.\n";
+
 }  // namespace
+
+const char* CommandLine::filesTable() { return files; }
 
 const char* CommandLine::keyTable() { return keys; }
 
@@ -96,16 +117,15 @@ void CommandLine::printUsage(std::ostream& out, const std::string& program) {
         << "       " << program << " --help | --version\n";
     for (const Command& command : commands())
         out << "       " << program << " " << command.name << " " << command.arguments << "\n";
-    out << "\nEdits the building in FILE (created at the first save); without FILE, SaveTest.sav "
-           "in "
-           "the data directory.\n";
+    out << "\nEdits the building in FILE (created at the first save); without FILE, "
+           "SaveTest.sav in\n$XDG_DATA_HOME/velmur/.\n";
     if (!commands().empty()) {
         out << "\nCommands (no window is opened):\n";
         for (const Command& command : commands())
             out << "  " << command.name << " " << command.arguments << "\n      " << command.summary
                 << "\n";
     }
-    out << "\n" << keys;
+    out << "\n" << keys << "\n" << files;
 }
 
 }  // namespace velmur

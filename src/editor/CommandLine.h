@@ -25,7 +25,9 @@ struct CommandLine {
     [[nodiscard]] bool parse(int argc, const char* const argv[]);
     // The editor's keys and mouse buttons, one per line, after a title line.
     static const char* keyTable();
-    // Usage, commands and the editor's keys.
+    // Where the program reads and writes its files, after a title line.
+    static const char* filesTable();
+    // Usage, commands, the editor's keys and its files.
     static void printUsage(std::ostream& out, const std::string& program);
 
     std::string file;  // empty: the default save of the data directory

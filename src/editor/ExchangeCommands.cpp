@@ -4,8 +4,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "app/Application3D.h"
-#include "app/ExecutablePath.h"
+#include "app/FileLocations.h"
 #include "building/BuildingVoxel.h"
 #include "building/ObjectBuilt.h"
 #include "editor/CommandSupport.h"
@@ -143,8 +142,7 @@ int ExchangeCommands::render(const std::vector<std::string>& arguments) {
         return failure(usage);
     }
     QuietEngine engine;
-    picture.dataDirectory =
-        Application3D::dataDirectoryFor(ExecutablePath::directoryOf(ExecutablePath::fullPath()));
+    picture.dataDirectory = FileLocations::ofThisProgram().data;
     std::string error;
     {
         Services services;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <csignal>
 
+#include "app/FileLocations.h"
 #include "building/BuildingDocument.h"
 #include "building/BuildingVoxel.h"
 #include "editor/CommandSupport.h"
@@ -70,7 +71,11 @@ int ScriptCommand::run(const std::vector<std::string>& arguments) {
     Palette::registerMaterials();
     BuildingDocument document(BuildingFile::blockProgram());
     document.withGL = false;
-    document.open(fileName, BuildingDocument::Journal::readOnly);
+    const FileLocations files = FileLocations::ofThisProgram();
+    if (files.isShipped(fileName))
+        return command::failure(fileName +
+                                " is part of the installed program: run the script on a copy");
+    document.open(fileName, BuildingDocument::Journal::readOnly, true, files.journalFor(fileName));
     const auto because = [&engine] {
         const std::string reason = engine.firstError();
         return reason.empty() ? std::string() : ": " + reason;
@@ -99,7 +104,7 @@ int ScriptCommand::run(const std::vector<std::string>& arguments) {
     engine.report << "wrote " << fileName << ": " << blocks << (blocks == 1 ? " block" : " blocks");
     if (recovered > 0)
         engine.report << " (with " << recovered << (recovered == 1 ? " edit" : " edits")
-                      << " recovered from " << fileName << ".journal)";
+                      << " recovered from " << document.journalFileName() << ")";
     engine.report << std::endl;
     return 0;
 }

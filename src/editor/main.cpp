@@ -1,5 +1,6 @@
 #include <iostream>
 
+#include "app/FileLocations.h"
 #include "building/BuildingDocument.h"
 #include "core/InputFile.h"
 #include "editor/ApplicationAddShape.h"
@@ -11,7 +12,8 @@ namespace {
 // whole: a device, a named pipe or a directory in their place would never end or never begin.
 // False, with the one line that says why, for such a file.
 bool readableWhole(const std::string& file, const std::string& program) {
-    for (const std::string& name : {file, file + ".journal"}) {
+    const std::string journal = velmur::FileLocations::ofThisProgram().journalFor(file);
+    for (const std::string& name : {file, journal}) {
         velmur::InputFile input;
         std::string error;
         if (!input.open(name, velmur::BuildingDocument::maxSaveBytes, "building save", error) &&

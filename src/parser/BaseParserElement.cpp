@@ -1,6 +1,8 @@
 #include "parser/BaseParserElement.h"
 
+#include <algorithm>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -123,6 +125,29 @@ bool BaseParserElement::deleteNextAttribute(const std::string& wanted) {
     delete *found;
     attributes.erase(found);  // the cursor already stands past it and stays valid
     return true;
+}
+
+void BaseParserElement::overlay(BaseParserElement& other) {
+    std::map<std::string, int> seen;
+    for (BaseParserElement* child : other.attributes) {
+        int skip = seen[child->name]++;
+        auto counterpart =
+            std::find_if(attributes.begin(), attributes.end(), [&](const BaseParserElement* mine) {
+                return mine->name == child->name && skip-- == 0;
+            });
+        if (counterpart == attributes.end()) {
+            attributes.push_back(child);
+        } else if (!child->attributes.empty() && !(*counterpart)->attributes.empty()) {
+            (*counterpart)->overlay(*child);
+            delete child;
+        } else {
+            delete *counterpart;
+            *counterpart = child;
+        }
+    }
+    other.attributes.clear();
+    other.cursor = other.attributes.end();
+    cursor = attributes.end();
 }
 
 }  // namespace velmur

@@ -46,6 +46,11 @@ public:
     [[nodiscard]] bool getNextAttributeValueVector4D(const std::string& name, Vector4D& out);
     // Deletes the next child of that name; the cursor then stands on the child after it.
     bool deleteNextAttribute(const std::string& name);
+    // Lays the children of other over these, tag by tag: the n-th child of a name in other
+    // takes the place of the n-th child of that name here, or, when both have children, is laid
+    // over it in turn; a child with no counterpart is appended. other is left without children;
+    // both cursors start again from the end.
+    void overlay(BaseParserElement& other);
 
     std::string name = "ERRORTAG";
     std::string value;

@@ -4,6 +4,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/Application3D.h"
+#include "app/FileLocations.h"
 #include "models/ModelManager.h"
 #include "parser/Module.h"
 #include "support/CoutCapture.h"
@@ -129,6 +130,32 @@ TEST(InitModels, LoadsTheDescriptorOnlyWhenAskedAndReportsItsAbsence) {
               (std::vector<std::string>{"[Information] Attempting to open model descriptor: "
                                         "models.txt",
                                         "[ERROR] model descriptor not found"}));
+}
+
+// The user's configuration lies over the shipped one tag by tag: a user who sets only the width
+// keeps the shipped height.
+TEST(InitConfig, UserConfigurationReplacesTheShippedTagsOneByOne) {
+    TempDirectory data, config;
+    data.write("config.def",
+               "<View><Width>1280</Width><Height>720</Height></View>"
+               "<Picking><Verbose></Verbose></Picking>");
+    config.write("config.def",
+                 "<View><Width>800</Width><Start>2</Start></View>"
+                 "<Models><Verbose></Verbose></Models>");
+    Application3D app;
+    app.path = data.dir();
+    app.locations = FileLocations::inFolder(data.dir());
+    app.locations.userConfig = config.dir() + "config.def";
+    CoutCapture console;
+    ASSERT_TRUE(app.initConfig());
+    EXPECT_TRUE(
+        console.contains("[Information] user configuration read: " + config.dir() + "config.def"));
+    std::vector<std::string> tags;
+    for (const BaseParserElement* top : app.config->getAttributes())
+        for (const BaseParserElement* child : top->getAttributes())
+            tags.push_back(top->name + "/" + child->name + "=" + child->value);
+    EXPECT_EQ(tags, (std::vector<std::string>{"View/Width=800", "View/Height=720", "View/Start=2",
+                                              "Picking/Verbose=", "Models/Verbose="}));
 }
 
 }  // namespace

@@ -98,6 +98,8 @@ EditorSession::EditorSession(std::vector<std::string> leftOut) {
     char pattern[] = "/tmp/velmur-editor-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return;
     root = pattern;
+    program = root + "/bin/velmur-addshape";
+    dataFolder = logFolder = saveFolder = root + "/data/";
     fs::create_directories(root + "/bin");
     fs::create_directories(dataDir());
     // A copy of the program: its data directory is found beside the executable.
@@ -108,6 +110,23 @@ EditorSession::EditorSession(std::vector<std::string> leftOut) {
         if (std::find(leftOut.begin(), leftOut.end(), name) != leftOut.end()) continue;
         fs::copy(shipped / name, fs::path(dataDir()) / name, fs::copy_options::recursive);
     }
+}
+
+EditorSession::EditorSession(Installed) : installed(true) {
+    const char* shown = std::getenv("DISPLAY");
+    display = shown ? shown : "";
+    char pattern[] = "/tmp/velmur-installed-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    root = pattern;
+    program = root + "/usr/bin/velmur-addshape";
+    dataFolder = root + "/usr/share/velmur/";
+    logFolder = homeDir() + ".local/state/velmur/";
+    saveFolder = homeDir() + ".local/share/velmur/";
+    fs::create_directories(homeDir());
+    const std::string install = std::string(VELMUR_CMAKE_COMMAND) + " --install " +
+                                quoted(VELMUR_BINARY_DIR) + " --prefix " + quoted(root + "/usr") +
+                                " >" + quoted(root + "/install.txt") + " 2>&1";
+    if (std::system(install.c_str()) != 0) program.clear();
 }
 
 EditorSession::~EditorSession() {
@@ -131,7 +150,7 @@ bool EditorSession::run(const std::string& command, std::string* output) const {
 }
 
 bool EditorSession::start(const std::vector<std::string>& arguments) {
-    if (root.empty() || display.empty()) return false;
+    if (root.empty() || program.empty() || display.empty()) return false;
     // The pointer and the keyboard are shared by everything on the display.
     std::string lockName = "/tmp/velmur-editor-display" + display;
     std::replace(lockName.begin() + 5, lockName.end(), '/', '_');
@@ -144,12 +163,23 @@ bool EditorSession::start(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_addopen(&actions, 1, consoleName.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const std::string program = root + "/bin/velmur-addshape";
     std::vector<char*> argv = {const_cast<char*>(program.c_str())};
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    // An installed program's user: the session's home, none of the test runner's XDG folders.
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string text = *variable;
+        const bool users = text.rfind("HOME=", 0) == 0 || text.rfind("XDG_", 0) == 0;
+        if (!installed || !users) variables.push_back(text);
+    }
+    if (installed) variables.push_back("HOME=" + homeDir());
+    std::vector<char*> environment;
+    for (std::string& variable : variables) environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    const int spawned =
+        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         pid = -1;
@@ -266,7 +296,8 @@ Screenshot EditorSession::screenshot() const {
 }
 
 std::string EditorSession::logFile() const {
-    for (const auto& entry : fs::directory_iterator(dataDir()))
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(logDir(), error))
         if (entry.path().extension() == ".log") return entry.path().string();
     return std::string();
 }

@@ -42,6 +42,10 @@ class EditorSession {
 public:
     // Data files left out of the copy, by name (e.g. "Shaders").
     explicit EditorSession(std::vector<std::string> leftOut = {});
+    // The program as a package installs it: `cmake --install` of the build into <root>/usr,
+    // run without path.def by a user whose home is <root>/home and who has no XDG variables.
+    struct Installed {};
+    explicit EditorSession(Installed);
     ~EditorSession();
     EditorSession(const EditorSession&) = delete;
     EditorSession& operator=(const EditorSession&) = delete;
@@ -84,8 +88,12 @@ public:
 
     Screenshot screenshot() const;
 
-    std::string dataDir() const { return root + "/data/"; }
-    std::string savePath() const { return dataDir() + "SaveTest.sav"; }
+    std::string rootDir() const { return root + "/"; }
+    std::string dataDir() const { return dataFolder; }
+    std::string homeDir() const { return root + "/home/"; }
+    // Where the program writes its logs and its default building.
+    std::string logDir() const { return logFolder; }
+    std::string savePath() const { return saveFolder + "SaveTest.sav"; }
     std::string logFile() const;
     std::vector<std::string> logLines() const;
     // Lines of the log that begin with prefix.
@@ -100,6 +108,9 @@ private:
     bool run(const std::string& command, std::string* output = nullptr) const;
 
     std::string root;
+    std::string program;
+    std::string dataFolder, logFolder, saveFolder;
+    bool installed = false;
     std::string display;
     int lockFd = -1;
     pid_t pid = -1;
