@@ -5,6 +5,7 @@
 #include "core/InputFile.h"
 #include "editor/ApplicationAddShape.h"
 #include "editor/CommandLine.h"
+#include "editor/CommandSupport.h"
 
 namespace {
 
@@ -12,7 +13,12 @@ namespace {
 // whole: a device, a named pipe or a directory in their place would never end or never begin.
 // False, with the one line that says why, for such a file.
 bool readableWhole(const std::string& file, const std::string& program) {
-    const std::string journal = velmur::FileLocations::ofThisProgram().journalFor(file);
+    std::string journal;
+    {
+        // Finding the folders reads path.def, which the parser traces: not for the terminal.
+        velmur::command::QuietEngine quiet;
+        journal = velmur::FileLocations::ofThisProgram().journalFor(file);
+    }
     for (const std::string& name : {file, journal}) {
         velmur::InputFile input;
         std::string error;
