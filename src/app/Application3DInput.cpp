@@ -166,8 +166,9 @@ void Application3D::manageButton(GLFWwindow*, int button, int action, int mods) 
         Vector4D origin(0.0f, 0.0f, 0.0f, 1.0f);
         Vector4D direction(1.0f, 0.0f, 0.0f, 0.0f);
         IObject3D* object = world->pickObject(x, y, triangle, origin, direction);
-        if (object != nullptr && interactor != nullptr)
-            interactor->release(object, &triangle, &origin, &direction);
+        // Over nothing too: a drag of the tool may end off the object it began on.
+        if (interactor != nullptr)
+            interactor->release(object, object ? &triangle : nullptr, &origin, &direction);
     } else if (action == actionRelease) {
         // A drag of the view selects nothing; a middle click still selects.
         if (!viewDragged) world->pickObject(x, y);
@@ -184,6 +185,8 @@ void Application3D::manageButton(GLFWwindow*, int button, int action, int mods) 
             pickedTriangle = triangle;
             pickedObject = object;
         }
+        if (interactor != nullptr)
+            interactor->press(object, object ? &triangle : nullptr, &origin, &direction);
     }
     world->verbose = worldVerbose;
 }

@@ -1,6 +1,8 @@
 #include "building/BuildingInteractor.h"
 
+#include <cmath>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "building/BuildingBlock.h"
@@ -83,16 +85,155 @@ ObjectBuilt* BuildingInteractor::buildingPicked(const IObject3D* object) const {
 }
 
 void BuildingInteractor::initBuildingBlock() {
-    if (!BuildingStore::getInstance()->blocks.empty()) selectBlock(0);
+    // Before any preview exists: nothing to update.
+    blockIndex = 0;
+    buildingBlock = BuildingStore::getInstance()->getBuildingBlock(0);
 }
 
-void BuildingInteractor::selectBlock(unsigned int index) {
+bool BuildingInteractor::selectBlock(unsigned int index) {
+    const BuildingBlock* chosen = BuildingStore::getInstance()->getBuildingBlock(index);
+    if (chosen == nullptr) return false;
     blockIndex = index;
-    buildingBlock = BuildingStore::getInstance()->getBuildingBlock(index);
+    buildingBlock = chosen;
+    updateTool();
+    return true;
+}
+
+const char* BuildingInteractor::toolName(Tool kind) {
+    switch (kind) {
+        case Tool::box:
+            return "box";
+        case Tool::line:
+            return "line";
+        case Tool::paint:
+            return "paint";
+        default:
+            return "single";
+    }
+}
+
+void BuildingInteractor::setTool(Tool chosen) {
+    tool = chosen;
+    cellDrag.cancel();
+    updateTool();
+    placeTool();
+}
+
+bool BuildingInteractor::cancelDrag() {
+    if (!cellDrag.active()) return false;
+    cellDrag.cancel();
+    updateTool();
+    placeTool();
+    return true;
+}
+
+CellDrag::Cell BuildingInteractor::targetOfPick() const {
+    CellDrag::Cell cell{0, 0, 0};
+    if (building != nullptr)
+        building->getCell(targetsBlock() ? pickBase : pickBase + pickNormal, cell.data());
+    return cell;
+}
+
+bool BuildingInteractor::press(IObject3D* object, const Triangle* triangle, const Vector4D* origin,
+                               const Vector4D* direction) {
+    if (tool == Tool::single || document == nullptr) return false;
+    if (!move(object, triangle, origin, direction)) return false;
+    const float n[3] = {std::fabs(pickNormal.x), std::fabs(pickNormal.y), std::fabs(pickNormal.z)};
+    const int axis = n[0] >= n[1] && n[0] >= n[2] ? 0 : (n[1] >= n[2] ? 1 : 2);
+    cellDrag.start(targetOfPick(), axis,
+                   tool == Tool::line ? CellDrag::Span::line : CellDrag::Span::box);
+    updateTool();
+    placeTool();
+    return true;
+}
+
+bool BuildingInteractor::followDrag(const Vector4D* origin, const Vector4D* direction) {
+    if (toolPlaced) {
+        cellDrag.moveTo(targetOfPick());
+        return true;
+    }
+    if (origin == nullptr || direction == nullptr || building == nullptr) return false;
+    Matrix4D inverse = Matrix4D::getI4();
+    if (building->compound && !building->compound->matrixObject->invert(inverse)) return false;
+    const Vector4D a = inverse * *origin;
+    const Vector4D b = inverse * *direction;
+    const double s = building->getScale();
+    const double o[3] = {a.x / s, a.y / s, a.z / s};
+    const double d[3] = {b.x / s, b.y / s, b.z / s};
+    CellDrag::Cell cell;
+    if (!cellDrag.cellInPlane(o, d, cell)) return false;
+    cellDrag.moveTo(cell);
+    return true;
+}
+
+bool BuildingInteractor::dragCommand(BuildingCommand& command) const {
+    const MaterialBase* material = materials[materialIndex];
+    if (!cellDrag.active() || building == nullptr || buildingBlock == nullptr || !material)
+        return false;
+    const unsigned int colour = material->getCode();
+    unsigned int code = BuildingVoxel::getRotationCodeFromMatrix(rotation);
+    if (code >= BuildingVoxel::rotationCount) code = 0;
+    CellDrag::Cell low, high;
+    cellDrag.bounds(low, high);
+    if (tool == Tool::paint) {
+        command = BuildingCommand::paint(low[0], low[1], low[2], high[0], high[1], high[2], colour);
+        return true;
+    }
+    if (cellDrag.span() == CellDrag::Span::line) {
+        std::vector<BuildingCommand> parts;
+        for (const CellDrag::Cell& c : cellDrag.cells())
+            parts.push_back(suppressMode ? BuildingCommand::remove(c[0], c[1], c[2])
+                                         : BuildingCommand::add(c[0], c[1], c[2], buildingBlock->id,
+                                                                code, colour));
+        command = parts.size() == 1 ? parts.front() : BuildingCommand::group(std::move(parts));
+        return true;
+    }
+    if (suppressMode) {
+        command = BuildingCommand::clear(low[0], low[1], low[2], high[0], high[1], high[2]);
+        return true;
+    }
+    // Only the empty cells of the box take the block: a box over blocks is pasted as a clip
+    // whose cells over them are empty.
+    const CellDrag::Cell sides = cellDrag.sides();
+    BuildingClip clip(sides[0], sides[1], sides[2]);
+    bool covers = false;
+    for (int z = low[2]; z <= high[2]; ++z)
+        for (int y = low[1]; y <= high[1]; ++y)
+            for (int x = low[0]; x <= high[0]; ++x) {
+                if (building->getVoxel(x, y, z) != nullptr) {
+                    covers = true;
+                } else if (clip.sizeX() > 0) {
+                    ClipCell& cell = clip.at(x - low[0], y - low[1], z - low[2]);
+                    cell.block = static_cast<uint8_t>(buildingBlock->id);
+                    cell.rotation = static_cast<uint8_t>(code);
+                    cell.colour = static_cast<uint16_t>(colour);
+                }
+            }
+    if (!covers) {
+        command = BuildingCommand::fill(low[0], low[1], low[2], high[0], high[1], high[2],
+                                        buildingBlock->id, code, colour);
+        return true;
+    }
+    if (clip.sizeX() == 0) return false;
+    command = BuildingCommand::paste(std::make_shared<BuildingClip>(std::move(clip)), low[0],
+                                     low[1], low[2]);
+    return true;
 }
 
 bool BuildingInteractor::release(IObject3D* object, const Triangle* triangle,
                                  const Vector4D* origin, const Vector4D* direction) {
+    if (cellDrag.active()) {
+        (void)move(object, triangle, origin, direction);
+        BuildingCommand command;
+        const bool changed =
+            document != nullptr && dragCommand(command) && document->apply(command);
+        cellDrag.cancel();
+        updateTool();
+        placeTool();
+        return changed;
+    }
+    // A drag tool pressed off the building started nothing.
+    if (tool != Tool::single) return false;
     ObjectBuilt* edited = buildingPicked(object);
     if (!edited || !buildingBlock || !triangle || !origin || !direction) return false;
     if (document) return releaseThroughDocument(*edited, *triangle, *origin, *direction);
@@ -117,15 +258,24 @@ bool BuildingInteractor::move(IObject3D* object, const Triangle* triangle, const
         pickNormal = normal;
         pickMatrix = object->matrixObject ? *object->matrixObject : Matrix4D::getI4();
     }
+    if (cellDrag.active()) {
+        const CellDrag::Cell before = cellDrag.last();
+        // The preview takes the new size.
+        if (followDrag(origin, direction) && cellDrag.last() != before) updateTool();
+    }
     placeTool();
     return toolPlaced;
 }
 
 void BuildingInteractor::placeTool() {
-    if (toolPlaced) {
+    if (cellDrag.active()) {
+        // The drag's preview is made in the building's own cells.
+        const IObject3D* placed = building ? building->compound : nullptr;
+        toolMatrix = placed && placed->matrixObject ? *placed->matrixObject : Matrix4D::getI4();
+    } else if (toolPlaced) {
         toolMatrix = pickMatrix;
         // The marker shows the cell a release would change.
-        Vector4D base = suppressMode ? pickBase : pickBase + pickNormal;
+        Vector4D base = targetsBlock() ? pickBase : pickBase + pickNormal;
         base.w = 1.0f;
         const Vector4D corner = toolMatrix * base;
         toolMatrix.setPosition(corner.x, corner.y, corner.z);
@@ -135,7 +285,7 @@ void BuildingInteractor::placeTool() {
 
 bool BuildingInteractor::getTargetCell(int cell[3]) const {
     if (!toolPlaced || building == nullptr) return false;
-    building->getCell(suppressMode ? pickBase : pickBase + pickNormal, cell);
+    building->getCell(targetsBlock() ? pickBase : pickBase + pickNormal, cell);
     return true;
 }
 
@@ -163,8 +313,7 @@ bool BuildingInteractor::increase(IObject3D* object, const Triangle*, const Vect
                                   const Vector4D*) {
     const auto count = static_cast<unsigned int>(BuildingStore::getInstance()->blocks.size());
     if (object || count == 0) return false;
-    selectBlock((blockIndex + 1) % count);
-    updateTool();
+    (void)selectBlock((blockIndex + 1) % count);
     return true;
 }
 
@@ -172,8 +321,7 @@ bool BuildingInteractor::decrease(IObject3D* object, const Triangle*, const Vect
                                   const Vector4D*) {
     const auto count = static_cast<unsigned int>(BuildingStore::getInstance()->blocks.size());
     if (object || count == 0) return false;
-    selectBlock(blockIndex == 0 ? count - 1 : blockIndex - 1);
-    updateTool();
+    (void)selectBlock(blockIndex == 0 ? count - 1 : blockIndex - 1);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "building/BuildingCommand.h"
+#include "building/CellDrag.h"
 #include "math/Matrix4D.h"
 #include "math/Vector4D.h"
 #include "world/IInteractor.h"
@@ -13,7 +15,8 @@ class ObjectBuilt;
 
 // The tool that edits a built object: it holds the block, material and orientation of the next
 // block, and on release adds a block across the picked face or, in removal mode, removes the
-// picked block.
+// picked block. The box, line and paint tools span a drag of the editing button instead: from
+// the cell of the press to the cell of the release, one command.
 class BuildingInteractor : public IInteractor {
 public:
     static const char* className;
@@ -44,6 +47,22 @@ public:
     bool add(IObject3D* object, const Triangle* triangle, const Vector4D* origin,
              const Vector4D* direction) override;
     bool drag(IObject3D* object, const Triangle* triangle, const Vector4D* position) override;
+    // Starts the drag of the box, line and paint tools on the building.
+    bool press(IObject3D* object, const Triangle* triangle, const Vector4D* origin,
+               const Vector4D* direction) override;
+
+    enum class Tool { single, box, line, paint };
+    // Changes the tool; a drag under way is dropped.
+    void setTool(Tool chosen);
+    Tool getTool() const { return tool; }
+    static const char* toolName(Tool tool);
+    // Drops a drag under way; false when there was none.
+    bool cancelDrag();
+    const CellDrag& getDrag() const { return cellDrag; }
+    // The command the drag under way would make at its release.
+    [[nodiscard]] bool dragCommand(BuildingCommand& command) const;
+    // Catalog block index as the next block, when the catalog has it.
+    bool selectBlock(unsigned int index);
 
     // Refresh the preview after a change of block, material, orientation or mode, and after a
     // move of the preview.
@@ -84,8 +103,15 @@ protected:
     // Places toolMatrix at the cell the next release would change, from the last pick.
     void placeTool();
 
+    // Whether the tool changes the picked block itself rather than the cell in front of it.
+    bool targetsBlock() const { return suppressMode || tool == Tool::paint; }
+
 private:
-    void selectBlock(unsigned int index);
+    // The cell a release on the last pick would change.
+    CellDrag::Cell targetOfPick() const;
+    // The drag follows the cursor: the cell under it on the building, else in the first face's
+    // plane. False when neither.
+    bool followDrag(const Vector4D* origin, const Vector4D* direction);
     // The building when object is its compound, else null.
     ObjectBuilt* buildingPicked(const IObject3D* object) const;
 
@@ -95,6 +121,8 @@ private:
 
     ObjectBuilt* building = nullptr;
     BuildingDocument* document = nullptr;
+    Tool tool = Tool::single;
+    CellDrag cellDrag;
 };
 
 }  // namespace velmur

@@ -1,6 +1,9 @@
 #include "editor/AddShapeInteractor.h"
 
+#include <memory>
+
 #include "building/BuildingBlock.h"
+#include "building/ObjectBuilt.h"
 #include "geometry/MaterialBase.h"
 #include "geometry/Shape.h"
 #include "geometry/Triangle.h"
@@ -57,12 +60,39 @@ Matrix4D AddShapeInteractor::getToolShapeMatrix() const {
     return m;
 }
 
+Shape* AddShapeInteractor::createDragShape() const {
+    const CellDrag& drag = getDrag();
+    const float scale = getBuilding() ? getBuilding()->getScale() : 1.0f;
+    // A removal wraps the cells it takes, as the single marker does.
+    const float margin = suppressMode ? 0.05f : 0.0f;
+    auto* shape = new Shape();
+    const auto addBox = [&](const CellDrag::Cell& low, const CellDrag::Cell& sides) {
+        std::unique_ptr<Shape> cube(Shape::generateCube());
+        Matrix4D m = Matrix4D::getI4();
+        for (int axis = 0; axis < 3; ++axis) m.m[5 * axis] = (sides[axis] + 2 * margin) * scale;
+        m.setPosition((low[0] - margin) * scale, (low[1] - margin) * scale,
+                      (low[2] - margin) * scale);
+        cube->transform(m);
+        for (Triangle* face : cube->triangles) shape->addTriangle(new Triangle(*face));
+    };
+    if (drag.span() == CellDrag::Span::line) {
+        for (const CellDrag::Cell& cell : drag.cells()) addBox(cell, {1, 1, 1});
+    } else {
+        // The box's outer surface: its size costs nothing to draw.
+        CellDrag::Cell low, high;
+        drag.bounds(low, high);
+        addBox(low, drag.sides());
+    }
+    return shape;
+}
+
 bool AddShapeInteractor::updateTool() {
     if (!buildingBlock || !tool) return true;
-    Shape* shape = buildingBlock->createShape();
+    Shape* shape = getDrag().active() ? createDragShape() : buildingBlock->createShape();
     if (!shape) return true;
-    shape->setMaterial(suppressMode ? materials[0] : materials[materialIndex]);
-    shape->transform(getToolShapeMatrix());
+    shape->setMaterial(suppressMode && getTool() != Tool::paint ? materials[0]
+                                                                : materials[materialIndex]);
+    if (!getDrag().active()) shape->transform(getToolShapeMatrix());
     if (!tool->setShape(shape)) {
         delete shape;
         return false;
@@ -87,8 +117,8 @@ bool AddShapeInteractor::updateToolPosition() {
     if (!tool) return true;
     *tool->getMatrixObjectChange() = toolMatrix;
     tool->changeMatrixObject();
-    // Off the building there is no cell to show: the marker is not drawn.
-    if (toolPlaced)
+    // Off the building there is no cell to show: the marker is not drawn, but for a drag.
+    if (toolPlaced || getDrag().active())
         tool->show();
     else
         tool->hide();

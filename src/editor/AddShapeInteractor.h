@@ -4,6 +4,7 @@
 
 namespace velmur {
 
+class Shape;
 class Shape3D;
 class World;
 
@@ -31,6 +32,9 @@ public:
 
     // Placement of the block's unit shape in the preview, about the centre of its cell.
     Matrix4D getToolShapeMatrix() const;
+    // The preview of the drag under way, in the building's coordinates: the box's outer
+    // surface, or a cube per cell of the line. Owned by the caller.
+    Shape* createDragShape() const;
 
     // The preview is drawn with this program when the data has it, else with "Multi".
     static const char* markerProgramName;

@@ -186,9 +186,10 @@ void ApplicationAddShape::updateTitle() {
 void ApplicationAddShape::manageKey(GLFWwindow* window, int key, int scancode, int action,
                                     int mods) {
     // Ctrl+Z is not the Z of the camera: it stops here.
-    if (manageUndoKey(key, action, mods)) return;
+    if (manageUndoKey(key, action, mods) || manageControlKey(key, action, mods)) return;
     Application3D::manageKey(window, key, scancode, action, mods);
     if (action != GLFW_PRESS && action != GLFW_REPEAT) return;
+    if (applyEditorToolKey(key)) return;
     const Vector4D color = colors[colorIndex];
     switch (key) {
         case GLFW_KEY_F1:

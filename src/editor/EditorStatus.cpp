@@ -25,6 +25,17 @@ EditorStatus EditorStatus::of(const ApplicationAddShape& app) {
         const MaterialBase* material = tool->materials[tool->materialIndex];
         status.material = material != nullptr ? material->getCode() : tool->materialIndex;
         status.hasCell = tool->getTargetCell(status.cell);
+        if (tool->getTool() != BuildingInteractor::Tool::single)
+            status.tool = BuildingInteractor::toolName(tool->getTool());
+        const CellDrag& drag = tool->getDrag();
+        status.dragging = drag.active();
+        if (status.dragging) {
+            status.spansLine = drag.span() == CellDrag::Span::line;
+            const CellDrag::Cell sides = drag.sides();
+            for (int axis = 0; axis < 3; ++axis) status.sides[axis] = sides[axis];
+            status.dragCells =
+                status.spansLine ? static_cast<long long>(drag.cells().size()) : drag.boxCells();
+        }
     }
     status.colour = app.colors[status.material % ApplicationAddShape::colorCount];
     if (app.objectBuilt != nullptr) status.blocks = app.objectBuilt->getBlockCount();
@@ -36,6 +47,7 @@ EditorStatus EditorStatus::of(const ApplicationAddShape& app) {
 
 std::string EditorStatus::beforeSwatch() const {
     std::ostringstream line;
+    if (!tool.empty()) line << tool << ", ";
     line << (removal ? "removal" : "adding") << " | " << shape << " | axis "
          << static_cast<char>('x' + (axis >= 0 && axis < 3 ? axis : 0)) << ", orientation "
          << orientation << " | material " << material << " ";
@@ -45,15 +57,20 @@ std::string EditorStatus::beforeSwatch() const {
 int EditorStatus::swatchColumn() const { return static_cast<int>(beforeSwatch().size()); }
 
 std::string EditorStatus::text() const {
-    std::ostringstream line;
-    line << beforeSwatch() << std::string(swatchColumns, ' ') << " | cell ";
-    if (hasCell)
-        line << cell[0] << " " << cell[1] << " " << cell[2];
+    std::ostringstream text;
+    text << beforeSwatch() << std::string(swatchColumns, ' ') << " | ";
+    if (dragging && spansLine)
+        text << "line of " << dragCells << (dragCells == 1 ? " block" : " blocks");
+    else if (dragging)
+        text << sides[0] << " x " << sides[1] << " x " << sides[2] << " = " << dragCells
+             << (dragCells == 1 ? " block" : " blocks");
+    else if (hasCell)
+        text << "cell " << cell[0] << " " << cell[1] << " " << cell[2];
     else
-        line << "-";
-    line << " | " << blocks << (blocks == 1 ? " block" : " blocks") << " | " << file
+        text << "cell -";
+    text << " | " << blocks << (blocks == 1 ? " block" : " blocks") << " | " << file
          << (unsaved ? "*" : "");
-    return line.str();
+    return text.str();
 }
 
 }  // namespace velmur

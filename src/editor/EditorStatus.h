@@ -22,6 +22,14 @@ struct EditorStatus {
     int swatchColumn() const;
     static constexpr int swatchColumns = 2;
 
+    // The tool when it is not the single block's ("box", "line", "paint"): first on the line.
+    std::string tool;
+    // While a drag spans cells, they take the cell's place: "12 x 3 x 8 = 288 blocks" for a
+    // box, "line of 12 blocks" for a line.
+    bool dragging = false;
+    bool spansLine = false;
+    int sides[3] = {1, 1, 1};
+    long long dragCells = 0;
     bool removal = false;
     std::string shape;
     int axis = 0;

@@ -37,6 +37,11 @@ public:
     virtual bool add(IObject3D* object, const Triangle* triangle, const Vector4D* origin,
                      const Vector4D* direction) = 0;
     virtual bool drag(IObject3D* object, const Triangle* triangle, const Vector4D* position) = 0;
+    // The editing button pressed over the object (null: over nothing); a tool that spans a
+    // drag starts it here and ends it at release.
+    virtual bool press(IObject3D*, const Triangle*, const Vector4D*, const Vector4D*) {
+        return false;
+    }
     // Next / previous material of what the tool adds; false for a tool without materials.
     virtual bool increaseMaterial() { return false; }
     virtual bool decreaseMaterial() { return false; }

@@ -1,0 +1,52 @@
+// The editor's keys for its tools: the block by its number, the tool by its letter, and the
+// combinations with Ctrl, which are matched before any plain key.
+#include <iostream>
+
+#include "editor/AddShapeInteractor.h"
+#include "editor/ApplicationAddShape.h"
+#include "render/GLHeaders.h"
+
+namespace velmur {
+
+bool ApplicationAddShape::manageControlKey(int key, int action, int mods) {
+    const bool control = (mods & GLFW_MOD_CONTROL) != 0;
+    const bool alt = (mods & GLFW_MOD_ALT) != 0;
+    if (!control && !alt) return false;
+    if (control && key == GLFW_KEY_S) {
+        if (action == GLFW_PRESS) (void)saveBuilding();
+        return true;
+    }
+    // A letter or digit held with Ctrl or Alt is not its plain key (Ctrl+S does not move back).
+    return (key >= GLFW_KEY_A && key <= GLFW_KEY_Z) || (key >= GLFW_KEY_0 && key <= GLFW_KEY_9);
+}
+
+bool ApplicationAddShape::applyEditorToolKey(int key) {
+    if (interactor == nullptr) return false;
+    AddShapeInteractor* tool = buildingTool();
+    using Tool = BuildingInteractor::Tool;
+    if (key >= GLFW_KEY_1 && key <= GLFW_KEY_9) {
+        (void)tool->selectBlock(static_cast<unsigned int>(key - GLFW_KEY_1));
+        return true;
+    }
+    switch (key) {
+        case GLFW_KEY_ESCAPE:
+            tool->setTool(Tool::single);
+            break;
+        case GLFW_KEY_B:
+            tool->setTool(Tool::box);
+            break;
+        case GLFW_KEY_L:
+            tool->setTool(Tool::line);
+            break;
+        case GLFW_KEY_C:
+            tool->setTool(Tool::paint);
+            break;
+        default:
+            return false;
+    }
+    std::cout << "[Information] tool: " << BuildingInteractor::toolName(tool->getTool())
+              << std::endl;
+    return true;
+}
+
+}  // namespace velmur

@@ -1,0 +1,161 @@
+// The drag tools by mouse in the real program: box, line and paint spans, each one command of
+// the journal and one undo step, with the preview the drag shows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include "editor/EditorSession.h"
+#include "editor/ScreenModel.h"
+
+namespace velmur::test {
+
+namespace {
+
+constexpr int farX = 60, farY = 60;  // a point of the window far from the building
+
+// The pixel of a point of the building's frame.
+void pixelOf(const ScreenModel& model, float x, float y, float z, int& px, int& py) {
+    double fx = 0.0, fy = 0.0;
+    model.project(Vector4D(x, y, z, 1.0f), fx, fy);
+    px = static_cast<int>(std::lround(fx));
+    py = static_cast<int>(std::lround(fy));
+}
+
+// The journal's last record without its checksum; empty when it holds none.
+std::string lastRecord(const EditorSession& editor) {
+    std::istringstream lines(readFile(editor.savePath() + ".journal"));
+    std::string line, last;
+    while (std::getline(lines, line))
+        if (line.rfind("velmur journal", 0) != 0 && !line.empty()) last = line;
+    return last.substr(0, last.rfind(" #"));
+}
+
+// A right-button drag from one point of the building's frame to another.
+class DragTools : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(editor.start()) << editor.console(); }
+
+    ::testing::AssertionResult press(float x, float y, float z) {
+        int px = 0, py = 0;
+        pixelOf(model, x, y, z, px, py);
+        if (!editor.moveTo(px, py) || !editor.mouseDown(3))
+            return ::testing::AssertionFailure() << "no press";
+        return ::testing::AssertionSuccess();
+    }
+    ::testing::AssertionResult moveTo(float x, float y, float z) {
+        pixelOf(model, x, y, z, pointerX, pointerY);
+        // Two steps: the drag follows the pointer's moves, not its jumps only.
+        if (!editor.moveTo(pointerX - 3, pointerY - 3) || !editor.moveTo(pointerX, pointerY))
+            return ::testing::AssertionFailure() << "no move";
+        return ::testing::AssertionSuccess();
+    }
+    // Ends the drag there; true once the journal's last record is the one expected.
+    ::testing::AssertionResult release(float x, float y, float z, const std::string& record) {
+        if (!moveTo(x, y, z) || !editor.mouseUp(3) || !editor.moveTo(farX, farY))
+            return ::testing::AssertionFailure() << "no release";
+        if (waitFor([&] { return lastRecord(editor) == record; }, std::chrono::seconds(20)))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "last record \"" << lastRecord(editor) << "\", expected \"" << record << "\"";
+    }
+    int saved() { return editor.save() ? editor.savedVoxels() : -1; }
+
+    EditorSession editor;
+    ScreenModel model;
+    int pointerX = 0, pointerY = 0;
+};
+
+}  // namespace
+
+// The first cube's x face looks at the eye: a box spans from the cell in front of it to the
+// cell of its layer under the pointer, off the building; a removal box and a paint box take the
+// blocks themselves; a line adds one block per step. Each is one record and one undo.
+TEST_F(DragTools, BoxLineAndPaintAreOneCommandEach) {
+    ASSERT_TRUE(editor.key("b"));
+    ASSERT_TRUE(press(0.0f, 0.5f, 0.5f));
+    ASSERT_TRUE(release(-0.5f, 2.5f, -1.5f, "fill -1 0 -2 -1 2 0 0 0 0"));
+    EXPECT_EQ(saved(), 10);
+    ASSERT_TRUE(editor.key("ctrl+z"));
+    EXPECT_EQ(saved(), 1) << "one undo takes the whole box";
+    ASSERT_TRUE(editor.key("ctrl+y"));
+    EXPECT_EQ(saved(), 10);
+
+    // Removal: from the block under the press to the block under the release.
+    ASSERT_TRUE(editor.key("Delete"));
+    ASSERT_TRUE(press(-1.0f, 0.5f, -0.5f));
+    ASSERT_TRUE(release(-1.0f, 1.5f, -1.5f, "clear -1 0 -2 -1 1 -1"));
+    EXPECT_EQ(saved(), 6);
+
+    // Paint in material 1 over the top row; the blocks stay.
+    ASSERT_TRUE(editor.key("Insert"));
+    ASSERT_TRUE(editor.key("c"));
+    ASSERT_TRUE(editor.key("KP_8"));
+    ASSERT_TRUE(press(-1.0f, 2.5f, 0.5f));
+    ASSERT_TRUE(release(-1.0f, 2.5f, -1.5f, "paint -1 2 -2 -1 2 0 1"));
+    EXPECT_EQ(saved(), 6);
+
+    // A line of corners (block 3 is the catalog's third) in front of the block left at z = 0.
+    ASSERT_TRUE(editor.key("l"));
+    ASSERT_TRUE(editor.key("KP_2"));
+    ASSERT_TRUE(editor.key("3"));
+    ASSERT_TRUE(press(-1.0f, 0.5f, 0.5f));
+    ASSERT_TRUE(release(-1.5f, 0.5f, 3.5f,
+                        "group add -2 0 0 2 0 0 ; add -2 0 1 2 0 0 ; add -2 0 2 2 0 0 ; add -2 "
+                        "0 3 2 0 0"));
+    EXPECT_EQ(saved(), 10);
+
+    // Esc goes back to the single block: a click adds one block.
+    ASSERT_TRUE(editor.key("Escape"));
+    EXPECT_TRUE(editor.waitForLog("[Information] tool: single"));
+    EXPECT_EQ(editor.countLog("[ERROR]"), 0);
+    EXPECT_EQ(editor.close(), 0) << editor.console();
+}
+
+// While the button is held, the box is drawn as the marker is, over the cells it spans: each
+// cell of its near side looks as a single marker at that cell would. Esc drops it unmade.
+TEST_F(DragTools, TheDragShowsItsBoxAndEscDropsIt) {
+    ASSERT_TRUE(editor.key("b"));
+    ASSERT_TRUE(press(0.0f, 0.5f, 0.5f));
+    ASSERT_TRUE(moveTo(-0.5f, 2.5f, -1.5f));
+    model.setBlocks({{0, 0, 0, 0, 0}});
+    model.setPointer(pointerX, pointerY);
+    int checked = 0;
+    std::string wrong;
+    const bool shown = waitFor(
+        [&] {
+            const Screenshot shot = editor.screenshot();
+            checked = 0;
+            wrong.clear();
+            // The centres of the box's x side at each of its cells, away from the first cube.
+            for (int j = 0; j <= 2; ++j)
+                for (int k = -2; k <= -1; ++k) {
+                    ScreenModel single = model;
+                    single.setMarker({-1, j, k, 0, 0}, false);
+                    int px = 0, py = 0;
+                    pixelOf(model, -1.0f, j + 0.5f, k + 0.5f, px, py);
+                    Colour owed;
+                    if (!shot.valid() || !single.expected(px, py, owed)) continue;
+                    ++checked;
+                    const int off =
+                        shot.distance(px, py, int(std::lround(owed[0])), int(std::lround(owed[1])),
+                                      int(std::lround(owed[2])));
+                    if (off > 12)
+                        wrong += " cell " + std::to_string(j) + "," + std::to_string(k) +
+                                 " off by " + std::to_string(off);
+                }
+            return checked > 0 && wrong.empty();
+        },
+        std::chrono::seconds(20));
+    EXPECT_TRUE(shown) << checked << " pixels checked;" << wrong;
+
+    ASSERT_TRUE(editor.key("Escape"));
+    ASSERT_TRUE(editor.mouseUp(3));
+    ASSERT_TRUE(editor.moveTo(farX, farY));
+    EXPECT_EQ(lastRecord(editor), "");
+    EXPECT_EQ(saved(), 1);
+    EXPECT_EQ(editor.close(), 0) << editor.console();
+}
+
+}  // namespace velmur::test
