@@ -107,6 +107,8 @@ const char* BuildingInteractor::toolName(Tool kind) {
             return "line";
         case Tool::paint:
             return "paint";
+        case Tool::select:
+            return "select";
         default:
             return "single";
     }
@@ -115,6 +117,7 @@ const char* BuildingInteractor::toolName(Tool kind) {
 void BuildingInteractor::setTool(Tool chosen) {
     tool = chosen;
     cellDrag.cancel();
+    pasting = false;
     updateTool();
     placeTool();
 }
@@ -136,7 +139,7 @@ CellDrag::Cell BuildingInteractor::targetOfPick() const {
 
 bool BuildingInteractor::press(IObject3D* object, const Triangle* triangle, const Vector4D* origin,
                                const Vector4D* direction) {
-    if (tool == Tool::single || document == nullptr) return false;
+    if (tool == Tool::single || isPasting() || document == nullptr) return false;
     if (!move(object, triangle, origin, direction)) return false;
     const float n[3] = {std::fabs(pickNormal.x), std::fabs(pickNormal.y), std::fabs(pickNormal.z)};
     const int axis = n[0] >= n[1] && n[0] >= n[2] ? 0 : (n[1] >= n[2] ? 1 : 2);
@@ -168,7 +171,8 @@ bool BuildingInteractor::followDrag(const Vector4D* origin, const Vector4D* dire
 
 bool BuildingInteractor::dragCommand(BuildingCommand& command) const {
     const MaterialBase* material = materials[materialIndex];
-    if (!cellDrag.active() || building == nullptr || buildingBlock == nullptr || !material)
+    if (!cellDrag.active() || tool == Tool::select || building == nullptr ||
+        buildingBlock == nullptr || !material)
         return false;
     const unsigned int colour = material->getCode();
     unsigned int code = BuildingVoxel::getRotationCodeFromMatrix(rotation);
@@ -222,6 +226,21 @@ bool BuildingInteractor::dragCommand(BuildingCommand& command) const {
 
 bool BuildingInteractor::release(IObject3D* object, const Triangle* triangle,
                                  const Vector4D* origin, const Vector4D* direction) {
+    if (cellDrag.active() && tool == Tool::select) {
+        (void)move(object, triangle, origin, direction);
+        cellDrag.bounds(selectionLow, selectionHigh);
+        selected = true;
+        cellDrag.cancel();
+        updateTool();
+        placeTool();
+        return false;
+    }
+    if (isPasting()) {
+        // The clip's lowest corner at the cell a click would add to.
+        if (!move(object, triangle, origin, direction) || document == nullptr) return false;
+        const CellDrag::Cell at = targetOfPick();
+        return document->apply(BuildingCommand::paste(clipboard, at[0], at[1], at[2]));
+    }
     if (cellDrag.active()) {
         (void)move(object, triangle, origin, direction);
         BuildingCommand command;

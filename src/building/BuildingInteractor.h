@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+
+#include "building/BuildingClip.h"
 #include "building/BuildingCommand.h"
 #include "building/CellDrag.h"
 #include "math/Matrix4D.h"
@@ -51,7 +54,7 @@ public:
     bool press(IObject3D* object, const Triangle* triangle, const Vector4D* origin,
                const Vector4D* direction) override;
 
-    enum class Tool { single, box, line, paint };
+    enum class Tool { single, box, line, paint, select };
     // Changes the tool; a drag under way is dropped.
     void setTool(Tool chosen);
     Tool getTool() const { return tool; }
@@ -63,6 +66,25 @@ public:
     [[nodiscard]] bool dragCommand(BuildingCommand& command) const;
     // Catalog block index as the next block, when the catalog has it.
     bool selectBlock(unsigned int index);
+
+    // The select tool's box of cells (both corners included), set by its drag; the clipboard
+    // it fills; the paste under way, whose clip's lowest corner follows the cell a click would
+    // add to until a release places it (one command) or Esc drops it.
+    bool hasSelection() const { return selected; }
+    void selectionBox(CellDrag::Cell& low, CellDrag::Cell& high) const;
+    bool copySelection();
+    // Copies, then empties the selection as one command.
+    bool cutSelection();
+    // Empties the selection's cells as one command.
+    bool removeSelection();
+    bool startPaste();
+    bool cancelPaste();
+    bool isPasting() const { return pasting && clipboard != nullptr; }
+    const BuildingClip* getClipboard() const { return clipboard.get(); }
+    // A quarter turn about the rotation axis (or the mirror image across the plane across it)
+    // of the paste under way, else of the selected blocks about the centre of their box, as one
+    // command.
+    bool transformSelectionOrPaste(bool mirror);
 
     // Refresh the preview after a change of block, material, orientation or mode, and after a
     // move of the preview.
@@ -104,7 +126,9 @@ protected:
     void placeTool();
 
     // Whether the tool changes the picked block itself rather than the cell in front of it.
-    bool targetsBlock() const { return suppressMode || tool == Tool::paint; }
+    bool targetsBlock() const {
+        return !isPasting() && (suppressMode || tool == Tool::paint || tool == Tool::select);
+    }
 
 private:
     // The cell a release on the last pick would change.
@@ -123,6 +147,10 @@ private:
     BuildingDocument* document = nullptr;
     Tool tool = Tool::single;
     CellDrag cellDrag;
+    bool selected = false;
+    CellDrag::Cell selectionLow{0, 0, 0}, selectionHigh{0, 0, 0};
+    std::shared_ptr<BuildingClip> clipboard;
+    bool pasting = false;
 };
 
 }  // namespace velmur

@@ -1,14 +1,21 @@
 #include "editor/AddShapeInteractor.h"
 
+#include <cmath>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "building/BuildingBlock.h"
+#include "building/BuildingStore.h"
+#include "building/BuildingVoxel.h"
 #include "building/ObjectBuilt.h"
 #include "geometry/MaterialBase.h"
+#include "geometry/MaterialManager.h"
 #include "geometry/Shape.h"
 #include "geometry/Triangle.h"
 #include "render/ShaderProgramBase.h"
 #include "render/ShaderProgramManager.h"
+#include "scene/Compound3D.h"
 #include "scene/Shape3D.h"
 #include "world/World.h"
 
@@ -41,8 +48,14 @@ bool AddShapeInteractor::initCurrentAddShape() {
     tool->setShaderProgram(program);
     tool->getMatrixObjectChange()->setI4();
     tool->changeMatrixObject();
+    outline = new Shape3D();
+    outline->pickable = false;
+    if (marker) outline->elementType = IObject3D::elementBlended;
+    outline->setShaderProgram(program);
+    outline->hide();
     updateTool();
     world->addElement(tool);
+    world->addElement(outline);
     return true;
 }
 
@@ -88,18 +101,132 @@ Shape* AddShapeInteractor::createDragShape() const {
 
 bool AddShapeInteractor::updateTool() {
     if (!buildingBlock || !tool) return true;
-    Shape* shape = getDrag().active() ? createDragShape() : buildingBlock->createShape();
+    Shape* shape = isPasting()          ? createClipShape(*getClipboard())
+                   : getDrag().active() ? createDragShape()
+                                        : buildingBlock->createShape();
     if (!shape) return true;
-    shape->setMaterial(suppressMode && getTool() != Tool::paint ? materials[0]
-                                                                : materials[materialIndex]);
-    if (!getDrag().active()) shape->transform(getToolShapeMatrix());
+    // A paste shows its blocks in their own colours.
+    if (!isPasting())
+        shape->setMaterial(suppressMode && getTool() != Tool::paint ? materials[0]
+                                                                    : materials[materialIndex]);
+    if (!getDrag().active() && !isPasting()) shape->transform(getToolShapeMatrix());
     if (!tool->setShape(shape)) {
         delete shape;
         return false;
     }
     tool->make();
     updateToolPosition();
+    updateOutline();
     return true;
+}
+
+Shape* AddShapeInteractor::createClipShape(const BuildingClip& clip) const {
+    const float scale = getBuilding() ? getBuilding()->getScale() : 1.0f;
+    const auto isCube = [&clip](int x, int y, int z) {
+        if (x < 0 || y < 0 || z < 0 || x >= clip.sizeX() || y >= clip.sizeY() || z >= clip.sizeZ())
+            return false;
+        const ClipCell& cell = clip.at(x, y, z);
+        return !cell.isEmpty() && cell.block == 0;
+    };
+    // One unit shape per block and orientation, about the centre of the cell at the origin.
+    std::map<std::pair<int, int>, std::unique_ptr<Shape>> units;
+    auto* shape = new Shape();
+    for (int z = 0; z < clip.sizeZ(); ++z)
+        for (int y = 0; y < clip.sizeY(); ++y)
+            for (int x = 0; x < clip.sizeX(); ++x) {
+                const ClipCell& cell = clip.at(x, y, z);
+                if (cell.isEmpty()) continue;
+                std::unique_ptr<Shape>& unit = units[{cell.block, cell.rotation}];
+                if (!unit) {
+                    const BuildingBlock* block =
+                        BuildingStore::getInstance()->getBuildingBlock(cell.block);
+                    unit.reset(block ? block->createShape() : nullptr);
+                    if (!unit) continue;
+                    Matrix4D m = Matrix4D::getI4();
+                    m.setPosition(-0.5f, -0.5f, -0.5f);
+                    m = BuildingVoxel::matricesRotation[cell.rotation %
+                                                        BuildingVoxel::rotationCount] *
+                        m;
+                    m.translate3D(Vector4D(0.5f, 0.5f, 0.5f, 0.0f));
+                    unit->transform(m);
+                }
+                const Material* material =
+                    MaterialManager::getInstance()->getMaterialByCode(cell.colour);
+                Matrix4D place = Matrix4D::getI4();
+                place.enlarge(scale);
+                place.setPosition(x * scale, y * scale, z * scale);
+                for (const Triangle* face : unit->triangles) {
+                    // A face on the cell's side towards a neighbouring cube is never seen.
+                    const Vector4D n = face->getNormal();
+                    const Vector4D c = face->getIsoBaryCenter();
+                    const float normal[3] = {n.x, n.y, n.z}, centre[3] = {c.x, c.y, c.z};
+                    bool hidden = false;
+                    for (int k = 0; k < 3 && !hidden; ++k) {
+                        const int step = normal[k] > 0.99f ? 1 : (normal[k] < -0.99f ? -1 : 0);
+                        if (step == 0 || std::fabs(centre[k] - (step > 0 ? 1.0f : 0.0f)) > 1e-4f)
+                            continue;
+                        int next[3] = {x, y, z};
+                        next[k] += step;
+                        hidden = isCube(next[0], next[1], next[2]);
+                    }
+                    if (hidden) continue;
+                    auto* copy = new Triangle(*face);
+                    copy->transform(place);
+                    copy->material = material;
+                    shape->addTriangle(copy);
+                }
+            }
+    return shape;
+}
+
+Shape* AddShapeInteractor::createOutlineShape(const CellDrag::Cell& low,
+                                              const CellDrag::Cell& high) const {
+    const float scale = getBuilding() ? getBuilding()->getScale() : 1.0f;
+    constexpr float bar = 0.06f;
+    const float from[3] = {low[0] * scale, low[1] * scale, low[2] * scale};
+    const float to[3] = {(high[0] + 1) * scale, (high[1] + 1) * scale, (high[2] + 1) * scale};
+    auto* shape = new Shape();
+    // Along each axis, four bars at the box's corners across the other two.
+    for (int axis = 0; axis < 3; ++axis) {
+        const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+        for (int corner = 0; corner < 4; ++corner) {
+            float lo[3], size[3];
+            lo[axis] = from[axis];
+            size[axis] = to[axis] - from[axis];
+            lo[u] = ((corner & 1) ? to[u] : from[u]) - bar / 2;
+            lo[v] = ((corner & 2) ? to[v] : from[v]) - bar / 2;
+            size[u] = size[v] = bar;
+            std::unique_ptr<Shape> cube(Shape::generateCube());
+            Matrix4D m = Matrix4D::getI4();
+            for (int k = 0; k < 3; ++k) m.m[5 * k] = size[k];
+            m.setPosition(lo[0], lo[1], lo[2]);
+            cube->transform(m);
+            for (Triangle* face : cube->triangles) shape->addTriangle(new Triangle(*face));
+        }
+    }
+    return shape;
+}
+
+void AddShapeInteractor::updateOutline() {
+    if (!outline) return;
+    if (!hasSelection()) {
+        outline->hide();
+        return;
+    }
+    CellDrag::Cell low, high;
+    selectionBox(low, high);
+    Shape* shape = createOutlineShape(low, high);
+    shape->setMaterial(materials[0]);
+    if (!outline->setShape(shape)) {
+        delete shape;
+        return;
+    }
+    outline->make();
+    const IObject3D* placed = getBuilding() ? getBuilding()->compound : nullptr;
+    *outline->getMatrixObjectChange() =
+        placed && placed->matrixObject ? *placed->matrixObject : Matrix4D::getI4();
+    outline->changeMatrixObject();
+    outline->show();
 }
 
 bool AddShapeInteractor::release(IObject3D* object, const Triangle* triangle,

@@ -35,12 +35,24 @@ public:
     // The preview of the drag under way, in the building's coordinates: the box's outer
     // surface, or a cube per cell of the line. Owned by the caller.
     Shape* createDragShape() const;
+    // The clip's blocks as the paste preview shows them, its lowest corner at the origin; the
+    // faces between two cubes of the clip are left out. Owned by the caller.
+    Shape* createClipShape(const BuildingClip& clip) const;
+    // Thin bars along the twelve edges of the box of cells from low to high. Owned by the
+    // caller.
+    Shape* createOutlineShape(const CellDrag::Cell& low, const CellDrag::Cell& high) const;
 
     // The preview is drawn with this program when the data has it, else with "Multi".
     static const char* markerProgramName;
 
     World* world = nullptr;
     Shape3D* tool = nullptr;
+    // The select tool's box, drawn as an outline; owned by the world as the preview is.
+    Shape3D* outline = nullptr;
+
+private:
+    // Makes the outline follow the selection.
+    void updateOutline();
 };
 
 }  // namespace velmur

@@ -189,7 +189,7 @@ void ApplicationAddShape::manageKey(GLFWwindow* window, int key, int scancode, i
     if (manageUndoKey(key, action, mods) || manageControlKey(key, action, mods)) return;
     Application3D::manageKey(window, key, scancode, action, mods);
     if (action != GLFW_PRESS && action != GLFW_REPEAT) return;
-    if (applyEditorToolKey(key)) return;
+    if (applyEditorToolKey(key, mods)) return;
     const Vector4D color = colors[colorIndex];
     switch (key) {
         case GLFW_KEY_F1:

@@ -82,11 +82,12 @@ private:
     AddShapeInteractor* buildingTool() const;
     // Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo; true when the key was one of them.
     bool manageUndoKey(int key, int action, int mods);
-    // Ctrl+S saves; true too for any other letter or digit with Ctrl or Alt, which then is not
-    // its plain key.
+    // Ctrl+S saves, Ctrl+C, Ctrl+X and Ctrl+V copy, cut and paste; true too for any other letter or
+    // digit with Ctrl or Alt, which then is not its plain key.
     bool manageControlKey(int key, int action, int mods);
-    // 1 to 9 choose the block, Esc, B, L and C the tool; false for any other key.
-    bool applyEditorToolKey(int key);
+    // 1 to 9 choose the block; Esc, B, L, C and E the tool; R and Shift+R turn and mirror the
+    // selection or the paste; Backspace empties the selection. False for any other key.
+    bool applyEditorToolKey(int key, int mods);
     // The window title: the program, the file and a mark while edits are unsaved.
     void updateTitle();
     // Takes the building out of the tool and the world, and frees it with its avatars.

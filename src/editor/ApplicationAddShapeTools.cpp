@@ -12,15 +12,31 @@ bool ApplicationAddShape::manageControlKey(int key, int action, int mods) {
     const bool control = (mods & GLFW_MOD_CONTROL) != 0;
     const bool alt = (mods & GLFW_MOD_ALT) != 0;
     if (!control && !alt) return false;
-    if (control && key == GLFW_KEY_S) {
-        if (action == GLFW_PRESS) (void)saveBuilding();
-        return true;
+    if (control && action == GLFW_PRESS && interactor != nullptr) {
+        AddShapeInteractor* tool = buildingTool();
+        switch (key) {
+            case GLFW_KEY_S:
+                (void)saveBuilding();
+                return true;
+            case GLFW_KEY_C:
+                if (tool->copySelection())
+                    std::cout << "[Information] selection copied" << std::endl;
+                return true;
+            case GLFW_KEY_X:
+                if (tool->cutSelection()) std::cout << "[Information] selection cut" << std::endl;
+                return true;
+            case GLFW_KEY_V:
+                if (tool->startPaste()) std::cout << "[Information] pasting" << std::endl;
+                return true;
+            default:
+                break;
+        }
     }
     // A letter or digit held with Ctrl or Alt is not its plain key (Ctrl+S does not move back).
     return (key >= GLFW_KEY_A && key <= GLFW_KEY_Z) || (key >= GLFW_KEY_0 && key <= GLFW_KEY_9);
 }
 
-bool ApplicationAddShape::applyEditorToolKey(int key) {
+bool ApplicationAddShape::applyEditorToolKey(int key, int mods) {
     if (interactor == nullptr) return false;
     AddShapeInteractor* tool = buildingTool();
     using Tool = BuildingInteractor::Tool;
@@ -41,6 +57,15 @@ bool ApplicationAddShape::applyEditorToolKey(int key) {
         case GLFW_KEY_C:
             tool->setTool(Tool::paint);
             break;
+        case GLFW_KEY_E:
+            tool->setTool(Tool::select);
+            break;
+        case GLFW_KEY_R:
+            (void)tool->transformSelectionOrPaste((mods & GLFW_MOD_SHIFT) != 0);
+            return true;
+        case GLFW_KEY_BACKSPACE:
+            (void)tool->removeSelection();
+            return true;
         default:
             return false;
     }

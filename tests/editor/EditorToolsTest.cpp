@@ -113,6 +113,58 @@ TEST_F(DragTools, BoxLineAndPaintAreOneCommandEach) {
     EXPECT_EQ(editor.close(), 0) << editor.console();
 }
 
+// The select tool's drag marks the blocks between press and release; copy, paste where a click
+// would add, turn and mirror in place, remove and cut: each edit one record and one undo.
+TEST_F(DragTools, SelectionsAreCopiedPastedTurnedAndRemoved) {
+    ASSERT_TRUE(editor.key("b"));
+    ASSERT_TRUE(press(0.0f, 0.5f, 0.5f));
+    ASSERT_TRUE(release(-0.5f, 2.5f, -1.5f, "fill -1 0 -2 -1 2 0 0 0 0"));
+
+    ASSERT_TRUE(editor.key("e"));
+    ASSERT_TRUE(press(-1.0f, 0.5f, 0.5f));
+    ASSERT_TRUE(release(-1.0f, 2.5f, -1.5f, "fill -1 0 -2 -1 2 0 0 0 0"))
+        << "selecting edits nothing";
+    ASSERT_TRUE(editor.key("ctrl+c"));
+    ASSERT_TRUE(editor.waitForLog("[Information] selection copied"));
+    ASSERT_TRUE(editor.key("ctrl+v"));
+    ASSERT_TRUE(editor.waitForLog("[Information] pasting"));
+    // In front of the x face of block (-1, 1, -1): the clip's lowest corner at (-2, 1, -1).
+    ASSERT_TRUE(moveTo(-1.0f, 1.5f, -0.5f));
+    ASSERT_TRUE(editor.click(3));
+    ASSERT_TRUE(editor.moveTo(farX, farY));
+    ASSERT_TRUE(waitFor([&] { return lastRecord(editor).rfind("paste -2 1 -1 1 3 3 ", 0) == 0; },
+                        std::chrono::seconds(20)))
+        << lastRecord(editor);
+    EXPECT_EQ(saved(), 19);
+    ASSERT_TRUE(editor.key("ctrl+z"));
+    EXPECT_EQ(saved(), 10);
+    ASSERT_TRUE(editor.key("ctrl+y"));
+    ASSERT_TRUE(editor.key("Escape"));
+
+    // A quarter turn about y (Tab from x) of the box of 1 x 3 x 3 about its centre: 3 x 3 x 1,
+    // over two blocks of the paste; its blocks then go with Backspace.
+    ASSERT_TRUE(editor.key("e"));
+    ASSERT_TRUE(press(-1.0f, 0.5f, 0.5f));
+    ASSERT_TRUE(release(-1.0f, 2.5f, -1.5f, lastRecord(editor)));
+    ASSERT_TRUE(editor.key("Tab"));
+    ASSERT_TRUE(editor.key("r"));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return lastRecord(editor).rfind("group clear -1 0 -2 -1 2 0 ; paste -2 0 -1 3 3 1 ",
+                                            0) == 0;
+        },
+        std::chrono::seconds(20)))
+        << lastRecord(editor);
+    EXPECT_EQ(saved(), 17);
+    ASSERT_TRUE(editor.key("BackSpace"));
+    ASSERT_TRUE(waitFor([&] { return lastRecord(editor) == "clear -2 0 -1 0 2 -1"; },
+                        std::chrono::seconds(20)))
+        << lastRecord(editor);
+    EXPECT_EQ(saved(), 8);
+    EXPECT_EQ(editor.countLog("[ERROR]"), 0);
+    EXPECT_EQ(editor.close(), 0) << editor.console();
+}
+
 // While the button is held, the box is drawn as the marker is, over the cells it spans: each
 // cell of its near side looks as a single marker at that cell would. Esc drops it unmade.
 TEST_F(DragTools, TheDragShowsItsBoxAndEscDropsIt) {
