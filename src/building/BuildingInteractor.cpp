@@ -64,7 +64,7 @@ bool BuildingInteractor::releaseThroughDocument(ObjectBuilt& edited, const Trian
     int cell[3];
     if (suppressMode) {
         edited.getCell(base, cell);
-        return document->apply(BuildingCommand::remove(cell[0], cell[1], cell[2]));
+        return document->apply(withSymmetry(BuildingCommand::remove(cell[0], cell[1], cell[2])));
     }
     edited.getCell(base + normal, cell);
     unsigned int code = BuildingVoxel::getRotationCodeFromMatrix(rotation);
@@ -75,8 +75,8 @@ bool BuildingInteractor::releaseThroughDocument(ObjectBuilt& edited, const Trian
     const MaterialBase* material = materials[materialIndex];
     if (!material) return false;
     // The document uploads the changed cluster with the next frame.
-    return document->apply(BuildingCommand::add(cell[0], cell[1], cell[2], buildingBlock->id, code,
-                                                material->getCode()));
+    return document->apply(withSymmetry(BuildingCommand::add(
+        cell[0], cell[1], cell[2], buildingBlock->id, code, material->getCode())));
 }
 
 ObjectBuilt* BuildingInteractor::buildingPicked(const IObject3D* object) const {
@@ -239,13 +239,14 @@ bool BuildingInteractor::release(IObject3D* object, const Triangle* triangle,
         // The clip's lowest corner at the cell a click would add to.
         if (!move(object, triangle, origin, direction) || document == nullptr) return false;
         const CellDrag::Cell at = targetOfPick();
-        return document->apply(BuildingCommand::paste(clipboard, at[0], at[1], at[2]));
+        return document->apply(
+            withSymmetry(BuildingCommand::paste(clipboard, at[0], at[1], at[2])));
     }
     if (cellDrag.active()) {
         (void)move(object, triangle, origin, direction);
         BuildingCommand command;
         const bool changed =
-            document != nullptr && dragCommand(command) && document->apply(command);
+            document != nullptr && dragCommand(command) && document->apply(withSymmetry(command));
         cellDrag.cancel();
         updateTool();
         placeTool();

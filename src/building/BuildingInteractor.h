@@ -86,6 +86,30 @@ public:
     // command.
     bool transformSelectionOrPaste(bool mirror);
 
+    // The next block takes the block, orientation and material of the block under the cursor;
+    // false off the building.
+    bool pickUpBlock();
+
+    // Symmetry: while on, every edit (single block, box, line, paint, paste) is made mirrored
+    // too, across the plane across axis at plane2 / 2 cells, as one command.
+    struct Symmetry {
+        bool on = false;
+        int axis = 0;
+        int plane2 = 0;
+        // The cell under the cursor when it was turned on: the drawn plane is centred there.
+        int around[3] = {0, 0, 0};
+    };
+    // Off when on; else on across the rotation axis through the centre of the block under the
+    // cursor, or, throughFace, through the face under it (for buildings of even width). False
+    // when neither could be done.
+    bool toggleSymmetry(bool throughFace);
+    const Symmetry& getSymmetry() const { return symmetry; }
+    // The command and, with symmetry on, its mirror image, as one.
+    BuildingCommand withSymmetry(const BuildingCommand& command) const;
+    // The command mirrored across the plane across axis at plane2 / 2 cells: cells, boxes and
+    // clips mirrored, every block in the orientation of its mirrored shape.
+    static BuildingCommand mirrored(const BuildingCommand& command, int axis, int plane2);
+
     // Refresh the preview after a change of block, material, orientation or mode, and after a
     // move of the preview.
     virtual bool updateTool() { return true; }
@@ -151,6 +175,7 @@ private:
     CellDrag::Cell selectionLow{0, 0, 0}, selectionHigh{0, 0, 0};
     std::shared_ptr<BuildingClip> clipboard;
     bool pasting = false;
+    Symmetry symmetry;
 };
 
 }  // namespace velmur

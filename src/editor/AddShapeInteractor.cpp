@@ -48,15 +48,21 @@ bool AddShapeInteractor::initCurrentAddShape() {
     tool->setShaderProgram(program);
     tool->getMatrixObjectChange()->setI4();
     tool->changeMatrixObject();
-    outline = new Shape3D();
-    outline->pickable = false;
-    if (marker) outline->elementType = IObject3D::elementBlended;
-    outline->setShaderProgram(program);
-    outline->hide();
-    updateTool();
     world->addElement(tool);
-    world->addElement(outline);
+    outline = addOverlay(program, marker != nullptr);
+    mirrorPlane = addOverlay(program, marker != nullptr);
+    updateTool();
     return true;
+}
+
+Shape3D* AddShapeInteractor::addOverlay(ShaderProgramBase* program, bool blended) {
+    auto* overlay = new Shape3D();
+    overlay->pickable = false;
+    if (blended) overlay->elementType = IObject3D::elementBlended;
+    overlay->setShaderProgram(program);
+    overlay->hide();
+    world->addElement(overlay);
+    return overlay;
 }
 
 Matrix4D AddShapeInteractor::getToolShapeMatrix() const {
@@ -117,6 +123,7 @@ bool AddShapeInteractor::updateTool() {
     tool->make();
     updateToolPosition();
     updateOutline();
+    updateMirrorPlane();
     return true;
 }
 
@@ -227,6 +234,40 @@ void AddShapeInteractor::updateOutline() {
         placed && placed->matrixObject ? *placed->matrixObject : Matrix4D::getI4();
     outline->changeMatrixObject();
     outline->show();
+}
+
+void AddShapeInteractor::updateMirrorPlane() {
+    if (!mirrorPlane) return;
+    const Symmetry& mirror = getSymmetry();
+    if (!mirror.on) {
+        mirrorPlane->hide();
+        return;
+    }
+    const float scale = getBuilding() ? getBuilding()->getScale() : 1.0f;
+    std::unique_ptr<Shape> plane(Shape::generateCube());
+    Matrix4D m = Matrix4D::getI4();
+    float at[3];
+    for (int k = 0; k < 3; ++k) {
+        const bool across = k == mirror.axis;
+        m.m[5 * k] = (across ? 0.02f : 2.0f * mirrorPlaneReach) * scale;
+        at[k] = (across ? mirror.plane2 * 0.5f - 0.01f
+                        : static_cast<float>(mirror.around[k] - mirrorPlaneReach)) *
+                scale;
+    }
+    m.setPosition(at[0], at[1], at[2]);
+    plane->transform(m);
+    plane->setMaterial(materials[1]);
+    Shape* shape = plane.release();
+    if (!mirrorPlane->setShape(shape)) {
+        delete shape;
+        return;
+    }
+    mirrorPlane->make();
+    const IObject3D* placed = getBuilding() ? getBuilding()->compound : nullptr;
+    *mirrorPlane->getMatrixObjectChange() =
+        placed && placed->matrixObject ? *placed->matrixObject : Matrix4D::getI4();
+    mirrorPlane->changeMatrixObject();
+    mirrorPlane->show();
 }
 
 bool AddShapeInteractor::release(IObject3D* object, const Triangle* triangle,

@@ -5,6 +5,7 @@
 namespace velmur {
 
 class Shape;
+class ShaderProgramBase;
 class Shape3D;
 class World;
 
@@ -47,12 +48,19 @@ public:
 
     World* world = nullptr;
     Shape3D* tool = nullptr;
-    // The select tool's box, drawn as an outline; owned by the world as the preview is.
+    // The select tool's box, drawn as an outline, and the symmetry's plane; owned by the world
+    // as the preview is.
     Shape3D* outline = nullptr;
+    Shape3D* mirrorPlane = nullptr;
+    // Half the side of the square drawn for the symmetry's plane, in cells.
+    static constexpr int mirrorPlaneReach = 24;
 
 private:
-    // Makes the outline follow the selection.
+    // Makes the outline follow the selection, and the plane the symmetry.
     void updateOutline();
+    void updateMirrorPlane();
+    // A shape3D of the world drawn as the preview is: translucent, never picked, hidden.
+    Shape3D* addOverlay(ShaderProgramBase* program, bool blended);
 };
 
 }  // namespace velmur

@@ -63,6 +63,20 @@ bool ApplicationAddShape::applyEditorToolKey(int key, int mods) {
         case GLFW_KEY_R:
             (void)tool->transformSelectionOrPaste((mods & GLFW_MOD_SHIFT) != 0);
             return true;
+        case GLFW_KEY_I:
+            (void)tool->pickUpBlock();
+            return true;
+        case GLFW_KEY_N:
+            if (tool->toggleSymmetry((mods & GLFW_MOD_SHIFT) != 0)) {
+                const BuildingInteractor::Symmetry& mirror = tool->getSymmetry();
+                std::cout << "[Information] symmetry ";
+                if (mirror.on)
+                    std::cout << "across " << static_cast<char>('x' + mirror.axis) << " = "
+                              << mirror.plane2 * 0.5 << std::endl;
+                else
+                    std::cout << "off" << std::endl;
+            }
+            return true;
         case GLFW_KEY_BACKSPACE:
             (void)tool->removeSelection();
             return true;

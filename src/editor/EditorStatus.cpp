@@ -27,6 +27,10 @@ EditorStatus EditorStatus::of(const ApplicationAddShape& app) {
         status.hasCell = tool->getTargetCell(status.cell);
         if (tool->getTool() != BuildingInteractor::Tool::single)
             status.tool = BuildingInteractor::toolName(tool->getTool());
+        const BuildingInteractor::Symmetry& mirror = tool->getSymmetry();
+        if (mirror.on)
+            status.tool += std::string(status.tool.empty() ? "" : ", ") + "mirror " +
+                           static_cast<char>('x' + mirror.axis);
         const CellDrag& drag = tool->getDrag();
         status.dragging = drag.active();
         if (status.dragging) {

@@ -165,6 +165,43 @@ TEST_F(DragTools, SelectionsAreCopiedPastedTurnedAndRemoved) {
     EXPECT_EQ(editor.close(), 0) << editor.console();
 }
 
+// N puts the plane across x through the first cube's centre: a click on its x face adds the
+// block in front and its mirror image behind, one record; a box is mirrored too. I takes the
+// block under the cursor as the next block.
+TEST_F(DragTools, SymmetryMirrorsEveryEditAndTheEyedropperTakesABlock) {
+    ASSERT_TRUE(moveTo(0.0f, 0.5f, 0.5f));
+    ASSERT_TRUE(editor.key("n"));
+    ASSERT_TRUE(editor.waitForLog("[Information] symmetry across x = 0.5"));
+    ASSERT_TRUE(editor.key("b"));
+    ASSERT_TRUE(press(0.0f, 0.5f, 0.5f));
+    ASSERT_TRUE(
+        release(-0.5f, 1.5f, -1.5f, "group fill -1 0 -2 -1 1 0 0 0 0 ; fill 1 0 -2 1 1 0 0 0 0"));
+    EXPECT_EQ(saved(), 13);
+    ASSERT_TRUE(editor.key("ctrl+z"));
+    EXPECT_EQ(saved(), 1) << "the box and its image are one undo";
+
+    // A wedge and its mirror image, in the orientation of its mirrored shape.
+    ASSERT_TRUE(editor.key("Escape"));
+    ASSERT_TRUE(editor.key("2"));
+    ASSERT_TRUE(moveTo(0.0f, 0.5f, 0.5f));
+    ASSERT_TRUE(editor.click(3));
+    ASSERT_TRUE(waitFor(
+        [&] { return lastRecord(editor).rfind("group add -1 0 0 1 0 0 ; add 1 0 0 1 ", 0) == 0; },
+        std::chrono::seconds(20)))
+        << lastRecord(editor);
+    EXPECT_EQ(saved(), 3);
+
+    ASSERT_TRUE(editor.key("n"));
+    ASSERT_TRUE(editor.waitForLog("[Information] symmetry off"));
+    ASSERT_TRUE(editor.key("1"));
+    ASSERT_TRUE(editor.key("KP_8"));
+    ASSERT_TRUE(moveTo(-1.0f, 0.5f, 0.5f));
+    ASSERT_TRUE(editor.key("i"));
+    EXPECT_TRUE(editor.waitForLog("[Information] block taken: 1, orientation 0, material 0"));
+    EXPECT_EQ(editor.countLog("[ERROR]"), 0);
+    EXPECT_EQ(editor.close(), 0) << editor.console();
+}
+
 // While the button is held, the box is drawn as the marker is, over the cells it spans: each
 // cell of its near side looks as a single marker at that cell would. Esc drops it unmade.
 TEST_F(DragTools, TheDragShowsItsBoxAndEscDropsIt) {
