@@ -150,6 +150,48 @@ bool BuildingInteractor::press(IObject3D* object, const Triangle* triangle, cons
     return true;
 }
 
+BuildingInteractor::Ground BuildingInteractor::ground() const {
+    Ground g;
+    g.low[0] = g.low[1] = -groundMargin;
+    g.high[0] = g.high[1] = groundMargin;
+    if (building == nullptr || building->getBlockCount() == 0 || building->compound == nullptr)
+        return g;
+    const double s = building->getScale();
+    const Vector4D& low = building->compound->limitMin;
+    const Vector4D& high = building->compound->limitMax;
+    // Limits are the blocks' faces: a hair inside keeps whole cells.
+    g.y = static_cast<int>(std::floor(low.y / s + 1e-3));
+    g.low[0] = static_cast<int>(std::floor(low.x / s + 1e-3)) - groundMargin;
+    g.low[1] = static_cast<int>(std::floor(low.z / s + 1e-3)) - groundMargin;
+    g.high[0] = static_cast<int>(std::ceil(high.x / s - 1e-3)) + groundMargin;
+    g.high[1] = static_cast<int>(std::ceil(high.z / s - 1e-3)) + groundMargin;
+    return g;
+}
+
+bool BuildingInteractor::pickGround(const Vector4D& origin, const Vector4D& direction) {
+    // For now the ground serves an empty building only: around blocks it would take the clicks
+    // and cover the view that the faces' own picks and pictures are made for.
+    if (building == nullptr || building->getBlockCount() > 0) return false;
+    Matrix4D inverse = Matrix4D::getI4();
+    const IObject3D* placed = building->compound;
+    if (placed && placed->matrixObject && !placed->matrixObject->invert(inverse)) return false;
+    const Vector4D a = inverse * origin;
+    const Vector4D b = inverse * direction;
+    const Ground g = ground();
+    const double s = building->getScale();
+    const double level = g.y * s;
+    // Only from above: the ground is the top of the cells below it.
+    if (!(b.y < 0.0f) || !(a.y > level)) return false;
+    const double t = (level - a.y) / b.y;
+    const double x = std::floor((a.x + t * b.x) / s), z = std::floor((a.z + t * b.z) / s);
+    if (!(x >= g.low[0] && x < g.high[0] && z >= g.low[1] && z < g.high[1])) return false;
+    pickBase = Vector4D(static_cast<float>(x * s), static_cast<float>((g.y - 1) * s),
+                        static_cast<float>(z * s), 1.0f);
+    pickNormal = Vector4D(0.0f, static_cast<float>(s), 0.0f, 0.0f);
+    pickMatrix = placed && placed->matrixObject ? *placed->matrixObject : Matrix4D::getI4();
+    return true;
+}
+
 bool BuildingInteractor::followDrag(const Vector4D* origin, const Vector4D* direction) {
     if (toolPlaced) {
         cellDrag.moveTo(targetOfPick());
@@ -255,6 +297,15 @@ bool BuildingInteractor::release(IObject3D* object, const Triangle* triangle,
     // A drag tool pressed off the building started nothing.
     if (tool != Tool::single) return false;
     ObjectBuilt* edited = buildingPicked(object);
+    if (edited == nullptr && object == nullptr && document != nullptr && buildingBlock && origin &&
+        direction && !suppressMode && pickGround(*origin, *direction)) {
+        const CellDrag::Cell at = targetOfPick();
+        const MaterialBase* material = materials[materialIndex];
+        unsigned int code = BuildingVoxel::getRotationCodeFromMatrix(rotation);
+        if (code >= BuildingVoxel::rotationCount) code = 0;
+        return material && document->apply(withSymmetry(BuildingCommand::add(
+                               at[0], at[1], at[2], buildingBlock->id, code, material->getCode())));
+    }
     if (!edited || !buildingBlock || !triangle || !origin || !direction) return false;
     if (document) return releaseThroughDocument(*edited, *triangle, *origin, *direction);
     const bool changed = suppressMode
@@ -277,6 +328,10 @@ bool BuildingInteractor::move(IObject3D* object, const Triangle* triangle, const
         pickBase = base;
         pickNormal = normal;
         pickMatrix = object->matrixObject ? *object->matrixObject : Matrix4D::getI4();
+    } else if (object == nullptr && !cellDrag.active() && !targetsBlock() && buildingBlock &&
+               origin && direction) {
+        // Only what adds takes the ground; a drag off the building stays in its first layer.
+        toolPlaced = pickGround(*origin, *direction);
     }
     if (cellDrag.active()) {
         const CellDrag::Cell before = cellDrag.last();

@@ -106,6 +106,22 @@ public:
     const Symmetry& getSymmetry() const { return symmetry; }
     // The command and, with symmetry on, its mirror image, as one.
     BuildingCommand withSymmetry(const BuildingCommand& command) const;
+    // The ground: the plane under the building's lowest cells (y = 0 when it has none), from
+    // margin cells before to margin cells past the building along x and z (cells low to high,
+    // high excluded). While the building is empty it takes clicks as the top faces of blocks
+    // below it would, so that an emptied building can be built again anywhere.
+    struct Ground {
+        int y = 0;
+        int low[2] = {0, 0};
+        int high[2] = {0, 0};
+        bool operator==(const Ground& o) const {
+            return y == o.y && low[0] == o.low[0] && low[1] == o.low[1] && high[0] == o.high[0] &&
+                   high[1] == o.high[1];
+        }
+    };
+    static constexpr int groundMargin = 16;
+    Ground ground() const;
+
     // The command mirrored across the plane across axis at plane2 / 2 cells: cells, boxes and
     // clips mirrored, every block in the orientation of its mirrored shape.
     static BuildingCommand mirrored(const BuildingCommand& command, int axis, int plane2);
@@ -157,6 +173,9 @@ protected:
 private:
     // The cell a release on the last pick would change.
     CellDrag::Cell targetOfPick() const;
+    // The pick of the ground under the ray (origin and direction in the world), as a pick of a
+    // top face; false when the ray misses it.
+    bool pickGround(const Vector4D& origin, const Vector4D& direction);
     // The drag follows the cursor: the cell under it on the building, else in the first face's
     // plane. False when neither.
     bool followDrag(const Vector4D* origin, const Vector4D* direction);

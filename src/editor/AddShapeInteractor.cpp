@@ -51,6 +51,7 @@ bool AddShapeInteractor::initCurrentAddShape() {
     world->addElement(tool);
     outline = addOverlay(program, marker != nullptr);
     mirrorPlane = addOverlay(program, marker != nullptr);
+    groundGrid = addOverlay(program, marker != nullptr);
     updateTool();
     return true;
 }
@@ -281,8 +282,55 @@ bool AddShapeInteractor::release(IObject3D* object, const Triangle* triangle,
     return changed;
 }
 
+void AddShapeInteractor::updateGroundGrid() {
+    if (!groundGrid) return;
+    // Drawn while it takes clicks: when there is no block to click on.
+    if (getBuilding() && getBuilding()->getBlockCount() > 0) {
+        groundGrid->hide();
+        return;
+    }
+    const Ground g = ground();
+    if (groundDrawn && g == drawnGround) {
+        groundGrid->show();
+        return;
+    }
+    const float scale = getBuilding() ? getBuilding()->getScale() : 1.0f;
+    constexpr float bar = 0.03f;
+    auto* shape = new Shape();
+    const auto addBar = [&](float x, float z, float sx, float sz) {
+        std::unique_ptr<Shape> cube(Shape::generateCube());
+        Matrix4D m = Matrix4D::getI4();
+        m.m[0] = sx * scale;
+        m.m[5] = 0.001f * scale;
+        m.m[10] = sz * scale;
+        m.setPosition(x * scale, g.y * scale, z * scale);
+        cube->transform(m);
+        for (Triangle* face : cube->triangles) shape->addTriangle(new Triangle(*face));
+    };
+    const float width = static_cast<float>(g.high[0] - g.low[0]);
+    const float depth = static_cast<float>(g.high[1] - g.low[1]);
+    for (int x = g.low[0]; x <= g.high[0]; ++x)
+        addBar(x - bar / 2, static_cast<float>(g.low[1]), bar, depth);
+    for (int z = g.low[1]; z <= g.high[1]; ++z)
+        addBar(static_cast<float>(g.low[0]), z - bar / 2, width, bar);
+    shape->setMaterial(materials[0]);
+    if (!groundGrid->setShape(shape)) {
+        delete shape;
+        return;
+    }
+    groundGrid->make();
+    const IObject3D* placed = getBuilding() ? getBuilding()->compound : nullptr;
+    *groundGrid->getMatrixObjectChange() =
+        placed && placed->matrixObject ? *placed->matrixObject : Matrix4D::getI4();
+    groundGrid->changeMatrixObject();
+    groundGrid->show();
+    drawnGround = g;
+    groundDrawn = true;
+}
+
 bool AddShapeInteractor::updateToolPosition() {
     if (!tool) return true;
+    updateGroundGrid();
     *tool->getMatrixObjectChange() = toolMatrix;
     tool->changeMatrixObject();
     // Off the building there is no cell to show: the marker is not drawn, but for a drag.

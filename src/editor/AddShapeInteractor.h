@@ -52,6 +52,8 @@ public:
     // as the preview is.
     Shape3D* outline = nullptr;
     Shape3D* mirrorPlane = nullptr;
+    // The ground's lines, one a cell, drawn faintly.
+    Shape3D* groundGrid = nullptr;
     // Half the side of the square drawn for the symmetry's plane, in cells.
     static constexpr int mirrorPlaneReach = 24;
 
@@ -59,6 +61,9 @@ private:
     // Makes the outline follow the selection, and the plane the symmetry.
     void updateOutline();
     void updateMirrorPlane();
+    void updateGroundGrid();
+    Ground drawnGround;
+    bool groundDrawn = false;
     // A shape3D of the world drawn as the preview is: translucent, never picked, hidden.
     Shape3D* addOverlay(ShaderProgramBase* program, bool blended);
 };

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Application3D.h"
 #include "math/Vector4D.h"
@@ -58,6 +59,8 @@ public:
     void updateStatus();
     // Shows or hides the panel of keys (the H key).
     void toggleHelp();
+    // The panel's text: the title of the table of keys, then its entries in two columns.
+    static std::vector<std::string> helpLines();
 
     // The file given on the command line: loaded at start when it exists; empty: none.
     std::string fileName;

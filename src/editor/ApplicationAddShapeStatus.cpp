@@ -1,5 +1,6 @@
 // The editor's state on screen: the status line along the window's bottom edge and the panel
 // of keys, both windows of the GUI.
+#include <algorithm>
 #include <sstream>
 
 #include "editor/ApplicationAddShape.h"
@@ -30,13 +31,38 @@ void ApplicationAddShape::initStatus() {
 
     helpWindow = new WindowText();
     gui->addWindow(helpWindow);
-    std::vector<std::string> lines;
-    std::istringstream table(CommandLine::keyTable());
-    for (std::string line; std::getline(table, line);) lines.push_back(line);
-    helpWindow->setLines(lines);
+    helpWindow->setLines(helpLines());
     helpWindow->setPosition(helpMargin, helpMargin);
     helpWindow->setSize(helpWindow->fittingWidth(), helpWindow->fittingHeight());
     helpWindow->setVisible(false);
+}
+
+std::vector<std::string> ApplicationAddShape::helpLines() {
+    std::istringstream table(CommandLine::keyTable());
+    std::string title;
+    std::getline(table, title);
+    // Entries: a key's line, then the lines that carry on its text further indented.
+    std::vector<std::vector<std::string>> entries;
+    size_t lineCount = 0;
+    for (std::string line; std::getline(table, line); ++lineCount) {
+        if (entries.empty() || line.compare(0, 3, "   ") != 0) entries.emplace_back();
+        entries.back().push_back(line);
+    }
+    // Two columns, the first holding the entries that fill half the lines.
+    std::vector<std::string> left, right;
+    for (const std::vector<std::string>& entry : entries) {
+        std::vector<std::string>& column = left.size() * 2 < lineCount ? left : right;
+        column.insert(column.end(), entry.begin(), entry.end());
+    }
+    size_t width = 0;
+    for (const std::string& line : left) width = std::max(width, line.size());
+    std::vector<std::string> lines = {title};
+    for (size_t i = 0; i < std::max(left.size(), right.size()); ++i) {
+        std::string line = i < left.size() ? left[i] : "";
+        if (i < right.size()) line += std::string(width + 2 - line.size(), ' ') + right[i];
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 void ApplicationAddShape::updateStatus() {
