@@ -157,6 +157,7 @@ void Application3D::manageButton(GLFWwindow*, int button, int action, int mods) 
     guiEvent.modifier = mods;
     if (gui != nullptr && gui->button(guiEvent)) return;
     if (world == nullptr || !pickingEnabled) return;
+    if (interactor != nullptr) interactor->shiftHeld = (mods & GLFW_MOD_SHIFT) != 0;
     bool worldVerbose = world->verbose;
     world->verbose = pickingVerbose;
     int x = guiEvent.x;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "building/BuildingBlock.h"
@@ -150,6 +151,32 @@ bool BuildingInteractor::press(IObject3D* object, const Triangle* triangle, cons
     return true;
 }
 
+bool BuildingInteractor::floodCommand(const CellDrag::Cell& start, BuildingCommand& command) const {
+    const MaterialBase* material = materials[materialIndex];
+    const BuildingVoxel* first =
+        building ? building->getVoxel(start[0], start[1], start[2]) : nullptr;
+    if (!material || !first) return false;
+    const Material* matched = first->material;
+    std::set<CellDrag::Cell> seen = {start};
+    std::vector<CellDrag::Cell> todo = {start};
+    std::vector<BuildingCommand> parts;
+    while (!todo.empty() && parts.size() < floodLimit) {
+        const CellDrag::Cell cell = todo.back();
+        todo.pop_back();
+        parts.push_back(BuildingCommand::paint(cell[0], cell[1], cell[2], cell[0], cell[1], cell[2],
+                                               material->getCode()));
+        for (int k = 0; k < 6; ++k) {
+            CellDrag::Cell next = cell;
+            next[k / 2] += k % 2 ? 1 : -1;
+            const BuildingVoxel* voxel = building->getVoxel(next[0], next[1], next[2]);
+            if (voxel && voxel->material == matched && seen.insert(next).second)
+                todo.push_back(next);
+        }
+    }
+    command = parts.size() == 1 ? parts.front() : BuildingCommand::group(std::move(parts));
+    return true;
+}
+
 BuildingInteractor::Ground BuildingInteractor::ground() const {
     Ground g;
     g.low[0] = g.low[1] = -groundMargin;
@@ -222,6 +249,7 @@ bool BuildingInteractor::dragCommand(BuildingCommand& command) const {
     CellDrag::Cell low, high;
     cellDrag.bounds(low, high);
     if (tool == Tool::paint) {
+        if (shiftHeld && low == high) return floodCommand(low, command);
         command = BuildingCommand::paint(low[0], low[1], low[2], high[0], high[1], high[2], colour);
         return true;
     }

@@ -64,6 +64,10 @@ public:
     const CellDrag& getDrag() const { return cellDrag; }
     // The command the drag under way would make at its release.
     [[nodiscard]] bool dragCommand(BuildingCommand& command) const;
+    // The paint of every block joined to the cell (across faces) that has its material, up to
+    // floodLimit blocks: Shift and a click of the paint tool.
+    [[nodiscard]] bool floodCommand(const CellDrag::Cell& start, BuildingCommand& command) const;
+    static constexpr size_t floodLimit = 1 << 20;
     // Catalog block index as the next block, when the catalog has it.
     bool selectBlock(unsigned int index);
 

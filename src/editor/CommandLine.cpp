@@ -28,6 +28,8 @@ const char* const keys =
     "  B / L / C            box / line / paint tool: a right\n"
     "                       drag spans the cells from the press\n"
     "                       to the release, one edit\n"
+    "  Shift + right click  paint tool: recolour the blocks joined\n"
+    "                       to the clicked one in its material\n"
     "  E                    select tool: a right drag marks the\n"
     "                       box of blocks from press to release\n"
     "  Ctrl+C / Ctrl+X      copy / cut the selection\n"

@@ -56,6 +56,8 @@ public:
     int getRotationAxis() const { return rotationAxis; }
 
     int rotationAxis = 1;
+    // Whether Shift was held at the last press or release of a button.
+    bool shiftHeld = false;
     std::map<IObject3D*, Object*> elements;
 };
 

@@ -95,6 +95,22 @@ TEST_F(DragTools, BoxLineAndPaintAreOneCommandEach) {
     ASSERT_TRUE(press(-1.0f, 2.5f, 0.5f));
     ASSERT_TRUE(release(-1.0f, 2.5f, -1.5f, "paint -1 2 -2 -1 2 0 1"));
     EXPECT_EQ(saved(), 6);
+    // Shift and a click paint the blocks of the clicked one's material joined to it: the three
+    // of material 0 below the top row, not the top row.
+    ASSERT_TRUE(editor.key("KP_8"));
+    ASSERT_TRUE(moveTo(-1.0f, 0.5f, 0.5f));
+    ASSERT_TRUE(editor.keyDown("shift"));
+    ASSERT_TRUE(editor.click(3));
+    ASSERT_TRUE(editor.keyUp("shift"));
+    ASSERT_TRUE(editor.moveTo(farX, farY));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return lastRecord(editor) ==
+                   "group paint -1 0 0 -1 0 0 2 ; paint -1 1 0 -1 1 0 2 ; paint 0 0 0 0 0 0 2";
+        },
+        std::chrono::seconds(20)))
+        << lastRecord(editor);
+    ASSERT_TRUE(editor.key("KP_2"));
 
     // A line of corners (block 3 is the catalog's third) in front of the block left at z = 0.
     ASSERT_TRUE(editor.key("l"));
