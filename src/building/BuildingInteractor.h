@@ -81,6 +81,8 @@ public:
     bool cutSelection();
     // Empties the selection's cells as one command.
     bool removeSelection();
+    // Puts a clip in the clipboard, as a copy does.
+    void setClipboard(std::shared_ptr<BuildingClip> clip) { clipboard = std::move(clip); }
     bool startPaste();
     bool cancelPaste();
     bool isPasting() const { return pasting && clipboard != nullptr; }
