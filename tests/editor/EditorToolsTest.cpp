@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "editor/EditorSession.h"
 #include "editor/ScreenModel.h"
@@ -260,6 +261,51 @@ TEST_F(DragTools, TheDragShowsItsBoxAndEscDropsIt) {
     ASSERT_TRUE(editor.moveTo(farX, farY));
     EXPECT_EQ(lastRecord(editor), "");
     EXPECT_EQ(saved(), 1);
+    EXPECT_EQ(editor.close(), 0) << editor.console();
+}
+
+// Ctrl+V shows the copied blocks, in their own colours, with their lowest corner at the cell a
+// click would add to: a copy of a cube of material 2 looks there as a single marker of
+// material 2 would.
+TEST_F(DragTools, ThePasteShowsItsBlocksWhereAClickWouldAddThem) {
+    ASSERT_TRUE(editor.key("KP_8"));
+    ASSERT_TRUE(editor.key("KP_8"));
+    ASSERT_TRUE(moveTo(0.0f, 0.5f, 0.5f));
+    ASSERT_TRUE(editor.click(3));
+    ASSERT_TRUE(waitFor([&] { return lastRecord(editor) == "add -1 0 0 0 0 2"; },
+                        std::chrono::seconds(20)));
+    ASSERT_TRUE(editor.key("e"));
+    ASSERT_TRUE(press(-1.0f, 0.5f, 0.5f));
+    ASSERT_TRUE(release(-1.0f, 0.5f, 0.5f, lastRecord(editor)));
+    ASSERT_TRUE(editor.key("ctrl+c"));
+    ASSERT_TRUE(editor.key("Escape"));
+    ASSERT_TRUE(editor.key("KP_2"));
+    ASSERT_TRUE(editor.key("ctrl+v"));
+    ASSERT_TRUE(moveTo(-1.0f, 0.5f, 0.5f));
+    model.setBlocks({{0, 0, 0, 0, 0}, {-1, 0, 0, 0, 2}});
+    model.setPointer(pointerX, pointerY);
+    model.setMarker({-2, 0, 0, 0, 2}, false);
+    std::vector<ScreenModel::Sample> owed = model.samples(-1);
+    ASSERT_FALSE(owed.empty());
+    int wrong = 0;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const Screenshot shot = editor.screenshot();
+            wrong = 0;
+            for (const ScreenModel::Sample& p : owed)
+                if (!shot.valid() || shot.distance(p.x, p.y, int(std::lround(p.colour[0])),
+                                                   int(std::lround(p.colour[1])),
+                                                   int(std::lround(p.colour[2]))) > 12)
+                    ++wrong;
+            return wrong == 0;
+        },
+        std::chrono::seconds(20)))
+        << wrong << " of " << owed.size() << " pixels wrong";
+    ASSERT_TRUE(editor.click(3));
+    EXPECT_TRUE(waitFor([&] { return lastRecord(editor).rfind("paste -2 0 0 1 1 1 ", 0) == 0; },
+                        std::chrono::seconds(20)))
+        << lastRecord(editor);
+    EXPECT_EQ(saved(), 3);
     EXPECT_EQ(editor.close(), 0) << editor.console();
 }
 
