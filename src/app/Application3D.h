@@ -73,6 +73,9 @@ public:
     virtual void manageCursorPos(GLFWwindow* window, double x, double y);
     virtual void manageButton(GLFWwindow* window, int button, int action, int mods);
     virtual void manageScroll(GLFWwindow* window, double xoffset, double yoffset);
+    // The window's drawing area took a new size in pixels: the viewport, the projection and
+    // picking follow it. A size of zero (a minimised window) changes nothing.
+    virtual void manageResize(GLFWwindow* window, int newWidth, int newHeight);
     [[nodiscard]] virtual bool initPath();
     virtual void moveAtSpawnPoint();
 

@@ -140,7 +140,7 @@ bool Application3D::initWindow() {
         if (mode->width > 0) width = mode->width;
         if (mode->height > 0) height = mode->height;
     }
-    glfwWindowHint(GLFW_RESIZABLE, 0);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
     if (BaseParserElement* view = topElement(config, "View")) {
         int value = 0;
         view->startAttributes();

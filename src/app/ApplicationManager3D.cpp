@@ -35,6 +35,7 @@ bool ApplicationManager3D::syndicateWindow(GLFWwindow* window, Application3D* ap
     syndicateCursorPosCallback(window);
     syndicateScrollCallback(window);
     syndicateMouseButtonCallback(window);
+    syndicateFramebufferSizeCallback(window);
     return true;
 }
 
@@ -52,6 +53,10 @@ void ApplicationManager3D::syndicateMouseButtonCallback(GLFWwindow* window) {
 
 void ApplicationManager3D::syndicateScrollCallback(GLFWwindow* window) {
     glfwSetScrollCallback(window, &ApplicationManager3D::manageScrollCallback);
+}
+
+void ApplicationManager3D::syndicateFramebufferSizeCallback(GLFWwindow* window) {
+    glfwSetFramebufferSizeCallback(window, &ApplicationManager3D::manageFramebufferSizeCallback);
 }
 
 Application3D* ApplicationManager3D::applicationOf(GLFWwindow* window) {
@@ -88,6 +93,14 @@ void ApplicationManager3D::manageMouseButtonCallback(GLFWwindow* window, int but
         application->manageButton(window, button, action, mods);
     else
         std::cout << "[Error] Mouse Button callback application not available" << std::endl;
+}
+
+void ApplicationManager3D::manageFramebufferSizeCallback(GLFWwindow* window, int width,
+                                                         int height) {
+    if (Application3D* application = applicationOf(window))
+        application->manageResize(window, width, height);
+    else
+        std::cout << "[Error] framebuffer size callback application not available" << std::endl;
 }
 
 }  // namespace velmur

@@ -36,6 +36,8 @@ public:
     bool updateWorld() override { return true; }
     [[nodiscard]] bool releaseAll() override;
     void manageKey(GLFWwindow* window, int key, int scancode, int action, int mods) override;
+    // The view and the status line follow the window's new size.
+    void manageResize(GLFWwindow* window, int newWidth, int newHeight) override;
 
     // The building with its first cube, placed in the world and registered with the tool.
     [[nodiscard]] bool initBaseShape();
@@ -86,6 +88,8 @@ private:
     void updateTitle();
     // Takes the building out of the tool and the world, and frees it with its avatars.
     void releaseBuilding();
+    // The status line along the window's bottom edge, the panel of keys in its top-left corner.
+    void placeStatus();
 };
 
 }  // namespace velmur

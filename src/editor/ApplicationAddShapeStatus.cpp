@@ -22,10 +22,6 @@ void ApplicationAddShape::initStatus() {
     statusWindow = new WindowText();
     gui->addWindow(statusWindow);
     updateStatus();
-    // A band as wide as the window along its bottom edge, away from the building.
-    const int band = statusWindow->fittingHeight();
-    statusWindow->setPosition(0, height - band);
-    statusWindow->setSize(width, band);
     statusWindow->setVisible(true);
 
     helpWindow = new WindowText();
@@ -34,9 +30,21 @@ void ApplicationAddShape::initStatus() {
     std::istringstream table(CommandLine::keyTable());
     for (std::string line; std::getline(table, line);) lines.push_back(line);
     helpWindow->setLines(lines);
-    helpWindow->setPosition(helpMargin, helpMargin);
-    helpWindow->setSize(helpWindow->fittingWidth(), helpWindow->fittingHeight());
     helpWindow->setVisible(false);
+    placeStatus();
+}
+
+void ApplicationAddShape::placeStatus() {
+    if (statusWindow != nullptr) {
+        // A band as wide as the window along its bottom edge, away from the building.
+        const int band = statusWindow->fittingHeight();
+        statusWindow->setPosition(0, height - band);
+        statusWindow->setSize(width, band);
+    }
+    if (helpWindow != nullptr) {
+        helpWindow->setPosition(helpMargin, helpMargin);
+        helpWindow->setSize(helpWindow->fittingWidth(), helpWindow->fittingHeight());
+    }
 }
 
 void ApplicationAddShape::updateStatus() {

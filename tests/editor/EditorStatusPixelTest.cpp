@@ -30,10 +30,11 @@ struct Panel {
     Colour swatch{};
 };
 
-// The status line along the bottom edge of the 1280 × 720 window.
-Panel statusLine(const std::string& line, unsigned int material) {
+// The status line along the bottom edge of the window.
+Panel statusLine(const std::string& line, unsigned int material, int width = ScreenModel::width,
+                 int height = ScreenModel::height) {
     const int band = BitmapFont::lineHeight - 2 + 8;
-    Panel p{0, ScreenModel::height - band, ScreenModel::width, band, {line}};
+    Panel p{0, height - band, width, band, {line}};
     p.swatchColumn = static_cast<int>(line.find("material") + 11);
     const Colour c = ScreenModel::palette(material);
     p.swatch = {std::round(c[0] * 255.0), std::round(c[1] * 255.0), std::round(c[2] * 255.0)};
@@ -190,6 +191,49 @@ TEST(EditorStatusPixels, StatusLineAndKeysShowTheToolWithoutHidingTheBuilding) {
             },
             std::chrono::seconds(20));
         EXPECT_TRUE(last) << "case " << step.name;
+    }
+    EXPECT_EQ(editor.countLog("[ERROR]"), 0);
+    EXPECT_EQ(editor.close(), 0) << editor.console();
+}
+
+// The window made narrower and lower, then taller than at start: the status line spans its new
+// bottom edge, the panel of keys stays in its corner and the cube is drawn where the camera,
+// with the window's new shape, puts it.
+TEST(EditorStatusPixels, StatusLineAndBuildingFollowTheResizedWindow) {
+    struct Size {
+        int width, height;
+    };
+    const Size sizes[] = {{1000, 600}, {800, 900}};
+    const std::string line =
+        "adding | cube | axis x, orientation 0 | material 0    | cell - | 1 block | SaveTest.sav";
+    EditorSession editor;
+    ASSERT_TRUE(editor.start()) << editor.console();
+    ASSERT_TRUE(editor.key("h"));
+    ScreenModel model;
+    model.setBlocks({{0, 0, 0, 0, 0}});
+    for (const Size& size : sizes) {
+        const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+        ASSERT_TRUE(editor.resize(size.width, size.height)) << name;
+        ASSERT_TRUE(editor.waitForLog("[Information] window resized: " + name)) << name;
+        // The pointer moves after the resize, away from the panel that would take it: the beam
+        // then follows the new projection.
+        const int x = size.width - farX;
+        ASSERT_TRUE(editor.moveTo(x, farY + 1)) << name;
+        ASSERT_TRUE(editor.moveTo(x, farY)) << name;
+        model.setWindowSize(size.width, size.height);
+        model.setPointer(x, farY);
+        const Panel status = statusLine(line, 0, size.width, size.height);
+        ::testing::AssertionResult last = ::testing::AssertionFailure();
+        waitFor(
+            [&] {
+                const Screenshot shot = editor.screenshot();
+                last = showsPanel(shot, model, status, true);
+                if (last) last = showsPanel(shot, model, keysPanel(), true);
+                if (last) last = showsBuilding(shot, model, false);
+                return bool(last);
+            },
+            std::chrono::seconds(20));
+        EXPECT_TRUE(last) << name;
     }
     EXPECT_EQ(editor.countLog("[ERROR]"), 0);
     EXPECT_EQ(editor.close(), 0) << editor.console();
