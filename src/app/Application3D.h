@@ -80,6 +80,8 @@ public:
     virtual void moveAtSpawnPoint();
 
     void setSceneParameters(int width, int height, float viewStart, float viewEnd);
+    // Puts the far plane at that distance, and the fog before it as viewEnd has it.
+    void setViewDistance(float distance);
     void setCulling(bool on);
     // The application owns the interactor; the world only uses it.
     void setInteractor(IInteractor* interactor);
@@ -118,6 +120,8 @@ public:
     float viewEnd = 300.0f;
     float viewStart = 0.5f;
     float viewAngle = 1.0471976f;
+    // The far plane now: viewEnd, or farther while a building framed by the view needs it.
+    float viewDistance = 300.0f;
     double cursorX = 0.0;
     double cursorY = 0.0;
     int rotationAxis = 0;
@@ -145,6 +149,10 @@ public:
     // run the editor without one.
     static void explainWindowSystemFailure(std::ostream& out);
 
+protected:
+    // Picks under pixel (x, y) and moves the tool's marker and the beam there.
+    void pointAt(int x, int y);
+
 private:
     // GLFW's error callback: keeps the description of the last error.
     static void recordWindowSystemError(int code, const char* description);
@@ -154,8 +162,6 @@ private:
     bool configSwitch(const std::string& element, const std::string& child) const;
     // Gives std::cout its console buffer back and frees the log stream.
     void closeLogStream();
-    // Picks under pixel (x, y) and moves the tool's marker and the beam there.
-    void pointAt(int x, int y);
 
     // The buffer std::cout had before it was directed into the log file.
     std::streambuf* consoleBuffer = nullptr;

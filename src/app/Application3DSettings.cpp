@@ -177,7 +177,8 @@ bool Application3D::initView() {
             std::cout << "[Information] End base for view changed:" << value << std::endl;
         }
     }
-    world->setProjection(viewAngle, width, height, viewStart, viewEnd);
+    viewDistance = viewEnd;
+    world->setProjection(viewAngle, width, height, viewStart, viewDistance);
     world->setView(Matrix4D::getI4());
     mainLight.normalize3D();
     world->setMainLight(mainLight);

@@ -149,6 +149,8 @@ bool ApplicationAddShape::updateView() {
     if (resetView) {
         resetView = false;
         world->setView(Matrix4D::getI4());
+        // A building larger than the start view opens framed.
+        (void)frameBuilding(true);
     }
     // The clusters changed since the last frame are uploaded once, whatever changed them.
     if (document) (void)document->refresh();
@@ -227,6 +229,11 @@ void ApplicationAddShape::manageKey(GLFWwindow* window, int key, int scancode, i
         case GLFW_KEY_H:
             toggleHelp();
             break;
+        case GLFW_KEY_F:
+            // The marker follows the view that moved under the cursor.
+            if (!(mods & (GLFW_MOD_CONTROL | GLFW_MOD_ALT)) && frameBuilding(false))
+                pointAt(static_cast<int>(cursorX), static_cast<int>(cursorY));
+            break;
         default:
             break;
     }
@@ -245,6 +252,13 @@ bool ApplicationAddShape::saveBuilding() {
     return false;
 }
 
-bool ApplicationAddShape::loadBuilding() { return document && document->load(); }
+bool ApplicationAddShape::loadBuilding() {
+    if (!document || !document->load()) return false;
+    (void)document->refresh();
+    (void)frameBuilding(true);
+    // The building changed under a cursor that did not move.
+    pointAt(static_cast<int>(cursorX), static_cast<int>(cursorY));
+    return true;
+}
 
 }  // namespace velmur

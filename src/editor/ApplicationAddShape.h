@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Application3D.h"
 #include "math/Vector4D.h"
@@ -45,9 +46,14 @@ public:
     [[nodiscard]] bool initColors();
     // Changes the current colour (alpha kept) and uploads the palette when the program exists.
     void updateColor(float r, float g, float b);
-    // The document's save and load (F3, F4).
+    // The document's save and load (F3, F4). A building loaded is framed as at start, and the
+    // marker placed under the cursor at once.
     [[nodiscard]] bool saveBuilding();
     bool loadBuilding();
+    // Moves the view, looking the way it looks, until the whole building fits the window, and
+    // the far plane and the fog beyond it (the F key). With unlessShown, only when the start
+    // view does not show the centre of every block. True when the view moved.
+    bool frameBuilding(bool unlessShown);
     // The file the user named, else the default save in the user's folder for buildings.
     std::string saveName() const {
         return fileName.empty() ? fileLocations().saves + saveFileName : fileName;
@@ -90,6 +96,9 @@ private:
     void releaseBuilding();
     // The status line along the window's bottom edge, the panel of keys in its top-left corner.
     void placeStatus();
+    // The world's corners of the box of the building's cells, each side moved in by inset
+    // cells; false when the building has no block.
+    bool buildingCorners(float inset, std::vector<Vector4D>& corners) const;
 };
 
 }  // namespace velmur
