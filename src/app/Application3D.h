@@ -76,6 +76,8 @@ public:
     // The window's drawing area took a new size in pixels: the viewport, the projection and
     // picking follow it. A size of zero (a minimised window) changes nothing.
     virtual void manageResize(GLFWwindow* window, int newWidth, int newHeight);
+    // Called before a key or mouse button press is handled, whatever handles it.
+    virtual void userActed() {}
     [[nodiscard]] virtual bool initPath();
     virtual void moveAtSpawnPoint();
 

@@ -66,10 +66,12 @@ Application3D* ApplicationManager3D::applicationOf(GLFWwindow* window) {
 
 void ApplicationManager3D::manageKeyCallback(GLFWwindow* window, int key, int scancode, int action,
                                              int mods) {
-    if (Application3D* application = applicationOf(window))
+    if (Application3D* application = applicationOf(window)) {
+        if (action == GLFW_PRESS) application->userActed();
         application->manageKey(window, key, scancode, action, mods);
-    else
+    } else {
         std::cout << "[Error] Key callback application not available" << std::endl;
+    }
 }
 
 void ApplicationManager3D::manageCursorPosCallback(GLFWwindow* window, double x, double y) {
@@ -89,10 +91,12 @@ void ApplicationManager3D::manageScrollCallback(GLFWwindow* window, double xoffs
 
 void ApplicationManager3D::manageMouseButtonCallback(GLFWwindow* window, int button, int action,
                                                      int mods) {
-    if (Application3D* application = applicationOf(window))
+    if (Application3D* application = applicationOf(window)) {
+        if (action == GLFW_PRESS) application->userActed();
         application->manageButton(window, button, action, mods);
-    else
+    } else {
         std::cout << "[Error] Mouse Button callback application not available" << std::endl;
+    }
 }
 
 void ApplicationManager3D::manageFramebufferSizeCallback(GLFWwindow* window, int width,

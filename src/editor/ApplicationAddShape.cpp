@@ -245,15 +245,25 @@ bool ApplicationAddShape::saveBuilding() {
         std::cout << "[ERROR] not saved: " << saveName()
                   << " is part of the installed program; the edits stay in the journal "
                   << document->journalFileName() << std::endl;
+        failure = "save failed: " + saveName() + " belongs to the installed program";
         return false;
     }
-    if (document) return document->save();
-    std::cout << "[ERROR] no building to save" << std::endl;
+    if (!document) {
+        std::cout << "[ERROR] no building to save" << std::endl;
+        failure = "save failed: no building to save";
+        return false;
+    }
+    if (document->save()) return true;
+    failure = "save failed: " + document->failure();
     return false;
 }
 
 bool ApplicationAddShape::loadBuilding() {
-    if (!document || !document->load()) return false;
+    if (!document) return false;
+    if (!document->load()) {
+        failure = "load failed: " + document->failure();
+        return false;
+    }
     (void)document->refresh();
     (void)frameBuilding(true);
     // The building changed under a cursor that did not move.

@@ -39,6 +39,8 @@ public:
     void manageKey(GLFWwindow* window, int key, int scancode, int action, int mods) override;
     // The view and the status line follow the window's new size.
     void manageResize(GLFWwindow* window, int newWidth, int newHeight) override;
+    // A key or a click ends the report of a failed save or load.
+    void userActed() override { failure.clear(); }
 
     // The building with its first cube, placed in the world and registered with the tool.
     [[nodiscard]] bool initBaseShape();
@@ -46,8 +48,8 @@ public:
     [[nodiscard]] bool initColors();
     // Changes the current colour (alpha kept) and uploads the palette when the program exists.
     void updateColor(float r, float g, float b);
-    // The document's save and load (F3, F4). A building loaded is framed as at start, and the
-    // marker placed under the cursor at once.
+    // The document's save and load (F3, F4); a failure is said in the status line. A building
+    // loaded is framed as at start, and the marker placed under the cursor at once.
     [[nodiscard]] bool saveBuilding();
     bool loadBuilding();
     // Moves the view, looking the way it looks, until the whole building fits the window, and
@@ -66,6 +68,8 @@ public:
     void updateStatus();
     // Shows or hides the panel of keys (the H key).
     void toggleHelp();
+    // The colour of the status line while it tells of a failure.
+    static const Vector4D failureColour;
 
     // The file given on the command line: loaded at start when it exists; empty: none.
     std::string fileName;
@@ -79,6 +83,9 @@ public:
     // True while the building has edits no save holds; the title and the status line mark the
     // file with "*".
     bool unsavedEdits = false;
+    // The last save or load that failed, in the status line until the next key or click;
+    // empty: none.
+    std::string failure;
     // Owned by the GUI; null until initStatus.
     WindowText* statusWindow = nullptr;
     WindowText* helpWindow = nullptr;

@@ -14,8 +14,12 @@ namespace {
 
 // The help panel's corner: top left, clear of the building in the middle of the view.
 constexpr int helpMargin = 8;
+const Vector4D statusColour(1.0f, 1.0f, 1.0f, 1.0f);
 
 }  // namespace
+
+// Red, apart from the white of the usual line.
+const Vector4D ApplicationAddShape::failureColour(1.0f, 0.35f, 0.3f, 1.0f);
 
 void ApplicationAddShape::initStatus() {
     if (gui == nullptr) return;
@@ -49,6 +53,13 @@ void ApplicationAddShape::placeStatus() {
 
 void ApplicationAddShape::updateStatus() {
     if (statusWindow == nullptr) return;
+    if (!failure.empty()) {
+        statusWindow->setLines({failure});
+        statusWindow->setBoxes({});
+        statusWindow->setForeground(failureColour);
+        return;
+    }
+    statusWindow->setForeground(statusColour);
     const EditorStatus status = EditorStatus::of(*this);
     // Both keep their drawing when the content is the same.
     statusWindow->setLines({status.text()});

@@ -48,6 +48,7 @@ public:
         calls.push_back("resize " + std::to_string(width) + " " + std::to_string(height));
         HiddenApplication::manageResize(w, width, height);
     }
+    void userActed() override { calls.push_back("acted"); }
     std::vector<std::string> calls;
 };
 
@@ -168,13 +169,18 @@ TEST_F(Input, CallbacksOfTheWindowReachItsApplication) {
               &ApplicationManager3D::manageFramebufferSizeCallback);
     EXPECT_EQ(ApplicationManager3D::applicationOf(run.app.window), &run.app);
 
+    // Presses, and only they, are told first as the user's acts.
     key(GLFW_KEY_A, GLFW_RELEASE, 38, GLFW_MOD_SHIFT);
+    key(GLFW_KEY_A, GLFW_PRESS, 38, 0);
     cursor(cornerX, cornerY);
     ApplicationManager3D::manageScrollCallback(run.app.window, 0.0, -2.0);
     button(GLFW_MOUSE_BUTTON_MIDDLE, GLFW_PRESS);
+    button(GLFW_MOUSE_BUTTON_MIDDLE, GLFW_RELEASE);
     ApplicationManager3D::manageFramebufferSizeCallback(run.app.window, 400, 300);
-    EXPECT_EQ(run.app.calls, (std::vector<std::string>{"key 65 38 0 1", "cursor 2 2", "scroll 0 -2",
-                                                       "button 2 1 0", "resize 400 300"}));
+    EXPECT_EQ(run.app.calls,
+              (std::vector<std::string>{"key 65 38 0 1", "acted", "key 65 38 1 0", "cursor 2 2",
+                                        "scroll 0 -2", "acted", "button 2 1 0", "button 2 0 0",
+                                        "resize 400 300"}));
 }
 
 // A new size of the window reaches the viewport, the projection and picking; a minimised

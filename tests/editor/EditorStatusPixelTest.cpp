@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "editor/ApplicationAddShape.h"
 #include "editor/CommandLine.h"
 #include "editor/EditorSession.h"
 #include "editor/ScreenModel.h"
@@ -28,6 +32,7 @@ struct Panel {
     std::vector<std::string> lines;
     int swatchColumn = -1;  // two columns of the first line, or none
     Colour swatch{};
+    Colour ink{255, 255, 255};
 };
 
 // The status line along the bottom edge of the window.
@@ -38,6 +43,15 @@ Panel statusLine(const std::string& line, unsigned int material, int width = Scr
     p.swatchColumn = static_cast<int>(line.find("material") + 11);
     const Colour c = ScreenModel::palette(material);
     p.swatch = {std::round(c[0] * 255.0), std::round(c[1] * 255.0), std::round(c[2] * 255.0)};
+    return p;
+}
+
+// The status line telling of a failure: the line alone, in the failure's colour.
+Panel failureLine(const std::string& line) {
+    Panel p = statusLine(line, 0);
+    p.swatchColumn = -1;
+    const Vector4D& c = ApplicationAddShape::failureColour;
+    p.ink = {c.x * 255.0, c.y * 255.0, c.z * 255.0};
     return p;
 }
 
@@ -77,7 +91,7 @@ Panel keysPanel() {
                 owed = p.swatch;
             } else if (inGrid && column < static_cast<int>(p.lines[line].size()) &&
                        BitmapFont::isSet(p.lines[line][column], gx, gy)) {
-                owed = {255, 255, 255};
+                owed = p.ink;
             } else if ((x + y) % 3 == 0 && model.expected(x, y, owed)) {
                 // A third of the background is enough to see a panel shifted or missing, and
                 // the model's colour costs five rays a pixel.
@@ -236,6 +250,50 @@ TEST(EditorStatusPixels, StatusLineAndBuildingFollowTheResizedWindow) {
         EXPECT_TRUE(last) << name;
     }
     EXPECT_EQ(editor.countLog("[ERROR]"), 0);
+    EXPECT_EQ(editor.close(), 0) << editor.console();
+}
+
+// A save that cannot be written and a load of what is not a save each say so in red in the
+// status line, until the next key brings the usual line back.
+TEST(EditorStatusPixels, AFailedSaveOrLoadIsSaidInRedUntilTheNextKey) {
+    EditorSession editor;
+    const std::string file = editor.rootDir() + "house.sav";
+    ASSERT_TRUE(editor.start({file})) << editor.console();
+    ASSERT_TRUE(editor.moveTo(farX, farY));
+    ScreenModel model;
+    model.setBlocks({{0, 0, 0, 0, 0}});
+    model.setPointer(farX, farY);
+    struct Case {
+        const char* name;
+        const char* key;
+        std::string line;
+        std::function<void()> prepare;
+    };
+    const Case cases[] = {
+        // The save is written beside the file first: a folder in that place cannot be.
+        {"save", "F3", "save failed: cannot create " + file + ".tmp",
+         [&] { std::filesystem::create_directory(file + ".tmp"); }},
+        {"load", "F4", "load failed: " + file + " is not a building's save",
+         [&] { std::ofstream(file) << "not a building\n"; }},
+    };
+    const Panel usual = statusLine(
+        "adding | cube | axis x, orientation 0 | material 0    | cell - | 1 block | house.sav", 0);
+    for (const Case& c : cases) {
+        c.prepare();
+        for (const char* key : {c.key, "Insert"}) {
+            ASSERT_TRUE(editor.key(key)) << "case " << c.name;
+            const Panel owed = key == c.key ? failureLine(c.line) : usual;
+            ::testing::AssertionResult last = ::testing::AssertionFailure();
+            waitFor(
+                [&] {
+                    last = showsPanel(editor.screenshot(), model, owed, true);
+                    return bool(last);
+                },
+                std::chrono::seconds(20));
+            EXPECT_TRUE(last) << "case " << c.name << ", after " << key;
+        }
+    }
+    EXPECT_EQ(editor.countLog("[ERROR]"), 2);
     EXPECT_EQ(editor.close(), 0) << editor.console();
 }
 
