@@ -309,6 +309,23 @@ void Application3D::setSceneParameters(int width, int height, float viewStart, f
     this->viewEnd = viewEnd;
 }
 
+void Application3D::setViewDistance(float distance) {
+    viewDistance = distance;
+    if (world == nullptr) return;
+    world->setProjection(viewAngle, width, height, viewStart, viewDistance);
+    world->setFogStart(static_cast<float>(static_cast<double>(viewDistance) * 0.7));
+    world->setFogEnd(viewDistance);
+}
+
+void Application3D::manageResize(GLFWwindow*, int newWidth, int newHeight) {
+    if (newWidth <= 0 || newHeight <= 0 || (newWidth == width && newHeight == height)) return;
+    width = newWidth;
+    height = newHeight;
+    glViewport(0, 0, width, height);
+    if (world != nullptr) world->setProjection(viewAngle, width, height, viewStart, viewDistance);
+    std::cout << "[Information] window resized: " << width << "x" << height << std::endl;
+}
+
 void Application3D::setCulling(bool on) {
     if (on) {
         glEnable(GL_CULL_FACE);

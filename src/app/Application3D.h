@@ -73,10 +73,17 @@ public:
     virtual void manageCursorPos(GLFWwindow* window, double x, double y);
     virtual void manageButton(GLFWwindow* window, int button, int action, int mods);
     virtual void manageScroll(GLFWwindow* window, double xoffset, double yoffset);
+    // The window's drawing area took a new size in pixels: the viewport, the projection and
+    // picking follow it. A size of zero (a minimised window) changes nothing.
+    virtual void manageResize(GLFWwindow* window, int newWidth, int newHeight);
+    // Called before a key or mouse button press is handled, whatever handles it.
+    virtual void userActed() {}
     [[nodiscard]] virtual bool initPath();
     virtual void moveAtSpawnPoint();
 
     void setSceneParameters(int width, int height, float viewStart, float viewEnd);
+    // Puts the far plane at that distance, and the fog before it as viewEnd has it.
+    void setViewDistance(float distance);
     void setCulling(bool on);
     // The application owns the interactor; the world only uses it.
     void setInteractor(IInteractor* interactor);
@@ -115,6 +122,8 @@ public:
     float viewEnd = 300.0f;
     float viewStart = 0.5f;
     float viewAngle = 1.0471976f;
+    // The far plane now: viewEnd, or farther while a building framed by the view needs it.
+    float viewDistance = 300.0f;
     double cursorX = 0.0;
     double cursorY = 0.0;
     int rotationAxis = 0;
@@ -142,6 +151,10 @@ public:
     // run the editor without one.
     static void explainWindowSystemFailure(std::ostream& out);
 
+protected:
+    // Picks under pixel (x, y) and moves the tool's marker and the beam there.
+    void pointAt(int x, int y);
+
 private:
     // GLFW's error callback: keeps the description of the last error.
     static void recordWindowSystemError(int code, const char* description);
@@ -151,8 +164,6 @@ private:
     bool configSwitch(const std::string& element, const std::string& child) const;
     // Gives std::cout its console buffer back and frees the log stream.
     void closeLogStream();
-    // Picks under pixel (x, y) and moves the tool's marker and the beam there.
-    void pointAt(int x, int y);
 
     // The buffer std::cout had before it was directed into the log file.
     std::streambuf* consoleBuffer = nullptr;

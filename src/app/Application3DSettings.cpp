@@ -140,7 +140,7 @@ bool Application3D::initWindow() {
         if (mode->width > 0) width = mode->width;
         if (mode->height > 0) height = mode->height;
     }
-    glfwWindowHint(GLFW_RESIZABLE, 0);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
     if (BaseParserElement* view = topElement(config, "View")) {
         int value = 0;
         view->startAttributes();
@@ -177,7 +177,8 @@ bool Application3D::initView() {
             std::cout << "[Information] End base for view changed:" << value << std::endl;
         }
     }
-    world->setProjection(viewAngle, width, height, viewStart, viewEnd);
+    viewDistance = viewEnd;
+    world->setProjection(viewAngle, width, height, viewStart, viewDistance);
     world->setView(Matrix4D::getI4());
     mainLight.normalize3D();
     world->setMainLight(mainLight);

@@ -35,6 +35,7 @@ bool ApplicationManager3D::syndicateWindow(GLFWwindow* window, Application3D* ap
     syndicateCursorPosCallback(window);
     syndicateScrollCallback(window);
     syndicateMouseButtonCallback(window);
+    syndicateFramebufferSizeCallback(window);
     return true;
 }
 
@@ -54,6 +55,10 @@ void ApplicationManager3D::syndicateScrollCallback(GLFWwindow* window) {
     glfwSetScrollCallback(window, &ApplicationManager3D::manageScrollCallback);
 }
 
+void ApplicationManager3D::syndicateFramebufferSizeCallback(GLFWwindow* window) {
+    glfwSetFramebufferSizeCallback(window, &ApplicationManager3D::manageFramebufferSizeCallback);
+}
+
 Application3D* ApplicationManager3D::applicationOf(GLFWwindow* window) {
     auto entry = applications.find(window);
     return entry == applications.end() ? nullptr : entry->second;
@@ -61,10 +66,12 @@ Application3D* ApplicationManager3D::applicationOf(GLFWwindow* window) {
 
 void ApplicationManager3D::manageKeyCallback(GLFWwindow* window, int key, int scancode, int action,
                                              int mods) {
-    if (Application3D* application = applicationOf(window))
+    if (Application3D* application = applicationOf(window)) {
+        if (action == GLFW_PRESS) application->userActed();
         application->manageKey(window, key, scancode, action, mods);
-    else
+    } else {
         std::cout << "[Error] Key callback application not available" << std::endl;
+    }
 }
 
 void ApplicationManager3D::manageCursorPosCallback(GLFWwindow* window, double x, double y) {
@@ -84,10 +91,20 @@ void ApplicationManager3D::manageScrollCallback(GLFWwindow* window, double xoffs
 
 void ApplicationManager3D::manageMouseButtonCallback(GLFWwindow* window, int button, int action,
                                                      int mods) {
-    if (Application3D* application = applicationOf(window))
+    if (Application3D* application = applicationOf(window)) {
+        if (action == GLFW_PRESS) application->userActed();
         application->manageButton(window, button, action, mods);
-    else
+    } else {
         std::cout << "[Error] Mouse Button callback application not available" << std::endl;
+    }
+}
+
+void ApplicationManager3D::manageFramebufferSizeCallback(GLFWwindow* window, int width,
+                                                         int height) {
+    if (Application3D* application = applicationOf(window))
+        application->manageResize(window, width, height);
+    else
+        std::cout << "[Error] framebuffer size callback application not available" << std::endl;
 }
 
 }  // namespace velmur

@@ -21,17 +21,20 @@ public:
     static void endService();
 
     // Maps the window to the application (replacing an earlier entry) and installs the key,
-    // cursor-position, scroll and mouse-button callbacks on it; false for a null argument.
+    // cursor-position, scroll, mouse-button and framebuffer-size callbacks on it; false for a
+    // null argument.
     [[nodiscard]] bool syndicateWindow(GLFWwindow* window, Application3D* application);
     void syndicateKeyCallback(GLFWwindow* window);
     void syndicateCursorPosCallback(GLFWwindow* window);
     void syndicateMouseButtonCallback(GLFWwindow* window);
     void syndicateScrollCallback(GLFWwindow* window);
+    void syndicateFramebufferSizeCallback(GLFWwindow* window);
 
     static void manageKeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
     static void manageCursorPosCallback(GLFWwindow* window, double x, double y);
     static void manageScrollCallback(GLFWwindow* window, double xoffset, double yoffset);
     static void manageMouseButtonCallback(GLFWwindow* window, int button, int action, int mods);
+    static void manageFramebufferSizeCallback(GLFWwindow* window, int width, int height);
 
     // The application of a window, or null when the window was never registered.
     static Application3D* applicationOf(GLFWwindow* window);

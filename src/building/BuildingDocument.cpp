@@ -173,19 +173,19 @@ bool BuildingDocument::save() {
         std::cout << "[Information] unreadable file kept as: " << aside << std::endl;
         return true;
     };
+    lastFailure.clear();
     switch (writeFile(name, *object, keepUnreadable)) {
         case FileResult::cannotOpen:
-            std::cout << "[ERROR] unable to open save file: " << name << ".tmp" << std::endl;
-            return false;
+            return failed("unable to open save file: " + name + ".tmp",
+                          "cannot create " + name + ".tmp");
         case FileResult::cannotWrite:
-            std::cout << "[ERROR] unable to write save file: " << name << ".tmp" << std::endl;
-            return false;
+            return failed("unable to write save file: " + name + ".tmp",
+                          "cannot write " + name + ".tmp");
         case FileResult::refused:
-            std::cout << "[ERROR] unable to keep the unreadable file aside: " << aside << std::endl;
-            return false;
+            return failed("unable to keep the unreadable file aside: " + aside,
+                          "cannot move the unreadable file aside to " + aside);
         case FileResult::cannotReplace:
-            std::cout << "[ERROR] unable to replace save file: " << name << std::endl;
-            return false;
+            return failed("unable to replace save file: " + name, "cannot replace " + name);
         default:
             break;
     }
@@ -201,19 +201,17 @@ bool BuildingDocument::save() {
 bool BuildingDocument::load() {
     std::cout << "[Information] load name for buildingobject: " << name << std::endl;
     std::string why;
+    lastFailure.clear();
     switch (readFile(name, *object, withGL, why)) {
         case FileResult::cannotOpen:
-            std::cout << "[ERROR] unable to open save file: " << name << std::endl;
-            return false;
+            return failed("unable to open save file: " + name, "cannot open " + name);
         case FileResult::notAFile:
-            std::cout << "[ERROR] unable to open save file: " << why << std::endl;
-            return false;
+            return failed("unable to open save file: " + why, why);
         case FileResult::notASave:
-            std::cout << "[ERROR] loading objectbuilt is not of the expected class" << std::endl;
-            return false;
+            return failed("loading objectbuilt is not of the expected class",
+                          name + " is not a building's save");
         case FileResult::unreadable:
-            std::cout << "[ERROR] loading objectbuilt failed" << std::endl;
-            return false;
+            return failed("loading objectbuilt failed", name + " is damaged or cut short");
         default:
             break;
     }
@@ -223,6 +221,12 @@ bool BuildingDocument::load() {
     recoveredEdits = 0;
     changed();
     return true;
+}
+
+bool BuildingDocument::failed(const std::string& logged, const std::string& told) {
+    std::cout << "[ERROR] " << logged << std::endl;
+    lastFailure = told;
+    return false;
 }
 
 bool BuildingDocument::apply(const BuildingCommand& command) { return history.apply(command); }

@@ -96,6 +96,8 @@ public:
     [[nodiscard]] static FileResult writeFile(const std::string& name, const ObjectBuilt& building,
                                               const std::function<bool()>& beforeReplace = {});
 
+    // Why the last save or load failed, in one line for the user; empty after one that did not.
+    const std::string& failure() const { return lastFailure; }
     const std::string& fileName() const { return name; }
     const std::string& journalFileName() const { return journalName; }
     bool unsaved() const { return history.stateId() != savedState; }
@@ -110,6 +112,8 @@ private:
     void journalStep(const std::string& record);
     void restartJournal(EditJournal::Base base);
     void changed();
+    // Logs the error and keeps what the user is told; false, for the caller to return.
+    bool failed(const std::string& logged, const std::string& told);
 
     std::unique_ptr<ObjectBuilt> object;
     EditHistory history;
@@ -117,6 +121,7 @@ private:
     Journal journalMode = Journal::write;
     std::string name;
     std::string journalName;
+    std::string lastFailure;
     unsigned long long savedState = 0;
     double lastSync = 0.0;
     size_t recoveredEdits = 0;

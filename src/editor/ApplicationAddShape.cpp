@@ -149,6 +149,8 @@ bool ApplicationAddShape::updateView() {
     if (resetView) {
         resetView = false;
         world->setView(Matrix4D::getI4());
+        // A building larger than the start view opens framed.
+        (void)frameBuilding(true);
     }
     // The clusters changed since the last frame are uploaded once, whatever changed them.
     if (document) (void)document->refresh();
@@ -228,6 +230,11 @@ void ApplicationAddShape::manageKey(GLFWwindow* window, int key, int scancode, i
         case GLFW_KEY_H:
             toggleHelp();
             break;
+        case GLFW_KEY_F:
+            // The marker follows the view that moved under the cursor.
+            if (!(mods & (GLFW_MOD_CONTROL | GLFW_MOD_ALT)) && frameBuilding(false))
+                pointAt(static_cast<int>(cursorX), static_cast<int>(cursorY));
+            break;
         default:
             break;
     }
@@ -239,13 +246,30 @@ bool ApplicationAddShape::saveBuilding() {
         std::cout << "[ERROR] not saved: " << saveName()
                   << " is part of the installed program; the edits stay in the journal "
                   << document->journalFileName() << std::endl;
+        failure = "save failed: " + saveName() + " belongs to the installed program";
         return false;
     }
-    if (document) return document->save();
-    std::cout << "[ERROR] no building to save" << std::endl;
+    if (!document) {
+        std::cout << "[ERROR] no building to save" << std::endl;
+        failure = "save failed: no building to save";
+        return false;
+    }
+    if (document->save()) return true;
+    failure = "save failed: " + document->failure();
     return false;
 }
 
-bool ApplicationAddShape::loadBuilding() { return document && document->load(); }
+bool ApplicationAddShape::loadBuilding() {
+    if (!document) return false;
+    if (!document->load()) {
+        failure = "load failed: " + document->failure();
+        return false;
+    }
+    (void)document->refresh();
+    (void)frameBuilding(true);
+    // The building changed under a cursor that did not move.
+    pointAt(static_cast<int>(cursorX), static_cast<int>(cursorY));
+    return true;
+}
 
 }  // namespace velmur

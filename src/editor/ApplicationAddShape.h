@@ -37,6 +37,10 @@ public:
     bool updateWorld() override { return true; }
     [[nodiscard]] bool releaseAll() override;
     void manageKey(GLFWwindow* window, int key, int scancode, int action, int mods) override;
+    // The view and the status line follow the window's new size.
+    void manageResize(GLFWwindow* window, int newWidth, int newHeight) override;
+    // A key or a click ends the report of a failed save or load.
+    void userActed() override { failure.clear(); }
 
     // The building with its first cube, placed in the world and registered with the tool.
     [[nodiscard]] bool initBaseShape();
@@ -44,9 +48,14 @@ public:
     [[nodiscard]] bool initColors();
     // Changes the current colour (alpha kept) and uploads the palette when the program exists.
     void updateColor(float r, float g, float b);
-    // The document's save and load (F3, F4).
+    // The document's save and load (F3, F4); a failure is said in the status line. A building
+    // loaded is framed as at start, and the marker placed under the cursor at once.
     [[nodiscard]] bool saveBuilding();
     bool loadBuilding();
+    // Moves the view, looking the way it looks, until the whole building fits the window, and
+    // the far plane and the fog beyond it (the F key). With unlessShown, only when the start
+    // view does not show the centre of every block. True when the view moved.
+    bool frameBuilding(bool unlessShown);
     // The file the user named, else the default save in the user's folder for buildings.
     std::string saveName() const {
         return fileName.empty() ? fileLocations().saves + saveFileName : fileName;
@@ -61,6 +70,8 @@ public:
     void toggleHelp();
     // The panel's text: the title of the table of keys, then its entries in two columns.
     static std::vector<std::string> helpLines();
+    // The colour of the status line while it tells of a failure.
+    static const Vector4D failureColour;
 
     // The file given on the command line: loaded at start when it exists; empty: none.
     std::string fileName;
@@ -74,6 +85,9 @@ public:
     // True while the building has edits no save holds; the title and the status line mark the
     // file with "*".
     bool unsavedEdits = false;
+    // The last save or load that failed, in the status line until the next key or click;
+    // empty: none.
+    std::string failure;
     // Owned by the GUI; null until initStatus.
     WindowText* statusWindow = nullptr;
     WindowText* helpWindow = nullptr;
@@ -95,6 +109,11 @@ private:
     void updateTitle();
     // Takes the building out of the tool and the world, and frees it with its avatars.
     void releaseBuilding();
+    // The status line along the window's bottom edge, the panel of keys in its top-left corner.
+    void placeStatus();
+    // The world's corners of the box of the building's cells, each side moved in by inset
+    // cells; false when the building has no block.
+    bool buildingCorners(float inset, std::vector<Vector4D>& corners) const;
 };
 
 }  // namespace velmur

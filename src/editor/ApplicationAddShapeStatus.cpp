@@ -15,26 +15,38 @@ namespace {
 
 // The help panel's corner: top left, clear of the building in the middle of the view.
 constexpr int helpMargin = 8;
+const Vector4D statusColour(1.0f, 1.0f, 1.0f, 1.0f);
 
 }  // namespace
+
+// Red, apart from the white of the usual line.
+const Vector4D ApplicationAddShape::failureColour(1.0f, 0.35f, 0.3f, 1.0f);
 
 void ApplicationAddShape::initStatus() {
     if (gui == nullptr) return;
     statusWindow = new WindowText();
     gui->addWindow(statusWindow);
     updateStatus();
-    // A band as wide as the window along its bottom edge, away from the building.
-    const int band = statusWindow->fittingHeight();
-    statusWindow->setPosition(0, height - band);
-    statusWindow->setSize(width, band);
     statusWindow->setVisible(true);
 
     helpWindow = new WindowText();
     gui->addWindow(helpWindow);
     helpWindow->setLines(helpLines());
-    helpWindow->setPosition(helpMargin, helpMargin);
-    helpWindow->setSize(helpWindow->fittingWidth(), helpWindow->fittingHeight());
     helpWindow->setVisible(false);
+    placeStatus();
+}
+
+void ApplicationAddShape::placeStatus() {
+    if (statusWindow != nullptr) {
+        // A band as wide as the window along its bottom edge, away from the building.
+        const int band = statusWindow->fittingHeight();
+        statusWindow->setPosition(0, height - band);
+        statusWindow->setSize(width, band);
+    }
+    if (helpWindow != nullptr) {
+        helpWindow->setPosition(helpMargin, helpMargin);
+        helpWindow->setSize(helpWindow->fittingWidth(), helpWindow->fittingHeight());
+    }
 }
 
 std::vector<std::string> ApplicationAddShape::helpLines() {
@@ -67,6 +79,13 @@ std::vector<std::string> ApplicationAddShape::helpLines() {
 
 void ApplicationAddShape::updateStatus() {
     if (statusWindow == nullptr) return;
+    if (!failure.empty()) {
+        statusWindow->setLines({failure});
+        statusWindow->setBoxes({});
+        statusWindow->setForeground(failureColour);
+        return;
+    }
+    statusWindow->setForeground(statusColour);
     const EditorStatus status = EditorStatus::of(*this);
     // Both keep their drawing when the content is the same.
     statusWindow->setLines({status.text()});

@@ -55,6 +55,7 @@ const char* const keys =
     "  Z / S                move forward / back\n"
     "  arrow keys           turn the point of view\n"
     "  O                    back to the starting point\n"
+    "  F                    frame the whole building\n"
     "  H                    show / hide this list of keys\n";
 
 const char* const files =

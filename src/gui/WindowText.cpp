@@ -27,6 +27,12 @@ void WindowText::setBoxes(const std::vector<Box>& newBoxes) {
     needUpdate = true;
 }
 
+void WindowText::setForeground(const Vector4D& colour) {
+    if (colour == foreground) return;
+    foreground = colour;
+    needUpdate = true;
+}
+
 int WindowText::cellX(int column) const {
     return x + padding + column * BitmapFont::advance * scale;
 }

@@ -31,6 +31,8 @@ public:
 
     void setLines(const std::vector<std::string>& newLines);
     void setBoxes(const std::vector<Box>& newBoxes);
+    // The colour of the text.
+    void setForeground(const Vector4D& colour);
     const std::vector<std::string>& getLines() const { return lines; }
     const std::vector<Box>& getBoxes() const { return boxes; }
 

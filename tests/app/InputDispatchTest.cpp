@@ -32,6 +32,9 @@ TEST(ApplicationManager3D, CallbackOfAnUnknownWindowWritesItsLineOnly) {
         {"button",
          [] { ApplicationManager3D::manageMouseButtonCallback(strangerWindow(), 1, 0, 0); },
          "[Error] Mouse Button callback application not available"},
+        {"resize",
+         [] { ApplicationManager3D::manageFramebufferSizeCallback(strangerWindow(), 40, 30); },
+         "[Error] framebuffer size callback application not available"},
     };
     for (const Case& c : cases) {
         CoutCapture console;

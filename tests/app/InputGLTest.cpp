@@ -44,6 +44,11 @@ public:
                         std::to_string(int(yoffset)));
         HiddenApplication::manageScroll(w, xoffset, yoffset);
     }
+    void manageResize(GLFWwindow* w, int width, int height) override {
+        calls.push_back("resize " + std::to_string(width) + " " + std::to_string(height));
+        HiddenApplication::manageResize(w, width, height);
+    }
+    void userActed() override { calls.push_back("acted"); }
     std::vector<std::string> calls;
 };
 
@@ -160,14 +165,44 @@ TEST_F(Input, CallbacksOfTheWindowReachItsApplication) {
               &ApplicationManager3D::manageScrollCallback);
     EXPECT_EQ(glfwSetMouseButtonCallback(run.app.window, nullptr),
               &ApplicationManager3D::manageMouseButtonCallback);
+    EXPECT_EQ(glfwSetFramebufferSizeCallback(run.app.window, nullptr),
+              &ApplicationManager3D::manageFramebufferSizeCallback);
     EXPECT_EQ(ApplicationManager3D::applicationOf(run.app.window), &run.app);
 
+    // Presses, and only they, are told first as the user's acts.
     key(GLFW_KEY_A, GLFW_RELEASE, 38, GLFW_MOD_SHIFT);
+    key(GLFW_KEY_A, GLFW_PRESS, 38, 0);
     cursor(cornerX, cornerY);
     ApplicationManager3D::manageScrollCallback(run.app.window, 0.0, -2.0);
     button(GLFW_MOUSE_BUTTON_MIDDLE, GLFW_PRESS);
-    EXPECT_EQ(run.app.calls, (std::vector<std::string>{"key 65 38 0 1", "cursor 2 2", "scroll 0 -2",
-                                                       "button 2 1 0"}));
+    button(GLFW_MOUSE_BUTTON_MIDDLE, GLFW_RELEASE);
+    ApplicationManager3D::manageFramebufferSizeCallback(run.app.window, 400, 300);
+    EXPECT_EQ(run.app.calls,
+              (std::vector<std::string>{"key 65 38 0 1", "acted", "key 65 38 1 0", "cursor 2 2",
+                                        "scroll 0 -2", "acted", "button 2 1 0", "button 2 0 0",
+                                        "resize 400 300"}));
+}
+
+// A new size of the window reaches the viewport, the projection and picking; a minimised
+// window's size of zero changes nothing.
+TEST_F(Input, ResizeMovesTheViewportTheProjectionAndPicking) {
+    ApplicationManager3D::manageFramebufferSizeCallback(run.app.window, 400, 300);
+    ApplicationManager3D::manageFramebufferSizeCallback(run.app.window, 0, 0);
+    EXPECT_EQ(run.app.width, 400);
+    EXPECT_EQ(run.app.height, 300);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ((std::vector<GLint>(viewport, viewport + 4)), (std::vector<GLint>{0, 0, 400, 300}));
+    Matrix4D projection;
+    projection.setProjection(run.app.viewAngle, 400.0f / 300.0f, run.app.viewStart,
+                             run.app.viewEnd);
+    expectNear(world->getProjection(), projection, "projection");
+    // The new centre looks at the cube; with the old size it would be off to the lower right.
+    cursor(200, 150);
+    ASSERT_EQ(tool->operations(), std::vector<std::string>{"move"});
+    EXPECT_EQ(tool->calls[0].object, cube);
+    EXPECT_EQ(run.logLines("[Information] window resized"),
+              std::vector<std::string>{"[Information] window resized: 400x300"});
 }
 
 TEST_F(Input, KeysMoveAndTurnThePointOfView) {

@@ -44,7 +44,7 @@ TEST(Startup, RunsEveryStepInOrderAndLeavesTheGLStateSet) {
     glfwGetWindowSize(run.app.window, &width, &height);
     EXPECT_EQ(width, 320);
     EXPECT_EQ(height, 200);
-    EXPECT_EQ(glfwGetWindowAttrib(run.app.window, GLFW_RESIZABLE), GLFW_FALSE);
+    EXPECT_EQ(glfwGetWindowAttrib(run.app.window, GLFW_RESIZABLE), GLFW_TRUE);
     EXPECT_EQ(glfwGetCurrentContext(), run.app.window);
 
     GLint value[4] = {};

@@ -289,4 +289,36 @@ TEST_F(BuildingDocumentTest, ALoadThatFailsLeavesTheBuildingAndItsHistory) {
     EXPECT_TRUE(document->unsaved());
 }
 
+// Each failed save or load tells why in one line for the user; the next one that works forgets it.
+TEST_F(BuildingDocumentTest, FailedSavesAndLoadsSayWhyInOneLine) {
+    auto document = newDocument();
+    CoutCapture quiet;
+    document->open(fileName);
+    struct Case {
+        const char* name;
+        const char* content;  // written to the file first, or null: the file is missing
+        bool save;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"a load of no file", nullptr, false, "cannot open " + fileName},
+        {"a load of another kind of file", "VoxelBuffer\n", false,
+         fileName + " is not a building's save"},
+        {"a load of a save cut short", "ObjectBuilt\n7\n", false,
+         fileName + " is damaged or cut short"},
+        // The save is written beside the file first: a folder in that place cannot be.
+        {"a save beside a folder", nullptr, true, "cannot create " + fileName + ".tmp"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(fileName);
+        if (c.content != nullptr) std::ofstream(fileName) << c.content;
+        if (c.save) std::filesystem::create_directory(fileName + ".tmp");
+        EXPECT_FALSE(c.save ? document->save() : document->load()) << c.name;
+        EXPECT_EQ(document->failure(), c.why) << c.name;
+    }
+    std::filesystem::remove(fileName + ".tmp");
+    ASSERT_TRUE(document->save());
+    EXPECT_EQ(document->failure(), "");
+}
+
 }  // namespace

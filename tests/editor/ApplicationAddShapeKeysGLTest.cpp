@@ -1,6 +1,8 @@
 // The keys of the add-shape application, pressed in-process on the started application.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "building/ObjectBuilt.h"
 #include "editor/AddShapeInteractor.h"
 #include "editor/ApplicationAddShape.h"
+#include "editor/ScreenModel.h"
 #include "gui/WindowText.h"
 #include "render/ShaderProgramBase.h"
 #include "render/ShaderProgramManager.h"
@@ -248,6 +251,23 @@ TEST_F(AddShapeKeys, StatusLineFollowsTheToolAndHTogglesTheKeys) {
     EXPECT_EQ(help->getLines().back().substr(0, 3), "  H");
     press(GLFW_KEY_H);
     EXPECT_FALSE(help->isVisible());
+}
+
+// F4 places the marker at once under a cursor that did not move: in front of the block loaded
+// there.
+TEST_F(AddShapeKeys, F4PlacesTheMarkerUnderTheStillCursor) {
+    std::ofstream(run.app.saveName()) << buildingSave({{0, 3, 0, 0, 0}});
+    World& world = *run.app.world;
+    const Vector4D clip = world.getProjection() *
+                          (world.getView() * (run.app.objectBuilt->compound->getMatrixObject() *
+                                              Vector4D(0.5f, 3.5f, 0.5f, 1.0f)));
+    run.app.cursorX = (clip.x / clip.w + 1.0) * 0.5 * world.width;
+    run.app.cursorY = (1.0 - clip.y / clip.w) * 0.5 * world.height;
+    int cell[3] = {};
+    ASSERT_FALSE(tool().getTargetCell(cell));
+    press(GLFW_KEY_F4);
+    ASSERT_TRUE(tool().getTargetCell(cell));
+    EXPECT_EQ(std::abs(cell[0]) + std::abs(cell[1] - 3) + std::abs(cell[2]), 1);
 }
 
 }  // namespace velmur::test

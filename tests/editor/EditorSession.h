@@ -76,6 +76,8 @@ public:
     bool keyUp(const std::string& name);
     // One key press and release, by X key name (F3, Delete, KP_5, ctrl+z).
     bool key(const std::string& name);
+    // Gives the window that size, as a user dragging its border does.
+    bool resize(int width, int height);
     // The window's title, or empty.
     std::string title() const;
 

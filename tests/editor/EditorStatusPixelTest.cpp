@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,15 +32,26 @@ struct Panel {
     std::vector<std::string> lines;
     int swatchColumn = -1;  // two columns of the first line, or none
     Colour swatch{};
+    Colour ink{255, 255, 255};
 };
 
-// The status line along the bottom edge of the 1280 × 720 window.
-Panel statusLine(const std::string& line, unsigned int material) {
+// The status line along the bottom edge of the window.
+Panel statusLine(const std::string& line, unsigned int material, int width = ScreenModel::width,
+                 int height = ScreenModel::height) {
     const int band = BitmapFont::lineHeight - 2 + 8;
-    Panel p{0, ScreenModel::height - band, ScreenModel::width, band, {line}};
+    Panel p{0, height - band, width, band, {line}};
     p.swatchColumn = static_cast<int>(line.find("material") + 11);
     const Colour c = ScreenModel::palette(material);
     p.swatch = {std::round(c[0] * 255.0), std::round(c[1] * 255.0), std::round(c[2] * 255.0)};
+    return p;
+}
+
+// The status line telling of a failure: the line alone, in the failure's colour.
+Panel failureLine(const std::string& line) {
+    Panel p = statusLine(line, 0);
+    p.swatchColumn = -1;
+    const Vector4D& c = ApplicationAddShape::failureColour;
+    p.ink = {c.x * 255.0, c.y * 255.0, c.z * 255.0};
     return p;
 }
 
@@ -73,7 +87,7 @@ Panel keysPanel() {
                 owed = p.swatch;
             } else if (inGrid && column < static_cast<int>(p.lines[line].size()) &&
                        BitmapFont::isSet(p.lines[line][column], gx, gy)) {
-                owed = {255, 255, 255};
+                owed = p.ink;
             } else if ((x + y) % 3 == 0 && model.expected(x, y, owed)) {
                 // A third of the background is enough to see a panel shifted or missing, and
                 // the model's colour costs five rays a pixel.
@@ -194,6 +208,94 @@ TEST(EditorStatusPixels, StatusLineAndKeysShowTheToolWithoutHidingTheBuilding) {
         EXPECT_TRUE(last) << "case " << step.name;
     }
     EXPECT_EQ(editor.countLog("[ERROR]"), 0);
+    EXPECT_EQ(editor.close(), 0) << editor.console();
+}
+
+// The window made narrower and lower, then taller than at start: the status line spans its new
+// bottom edge, the panel of keys stays in its corner and the cube is drawn where the camera,
+// with the window's new shape, puts it.
+TEST(EditorStatusPixels, StatusLineAndBuildingFollowTheResizedWindow) {
+    struct Size {
+        int width, height;
+    };
+    const Size sizes[] = {{1000, 600}, {800, 900}};
+    const std::string line =
+        "adding | cube | axis x, orientation 0 | material 0    | cell - | 1 block | SaveTest.sav";
+    EditorSession editor;
+    ASSERT_TRUE(editor.start()) << editor.console();
+    ASSERT_TRUE(editor.key("h"));
+    ScreenModel model;
+    model.setBlocks({{0, 0, 0, 0, 0}});
+    for (const Size& size : sizes) {
+        const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+        ASSERT_TRUE(editor.resize(size.width, size.height)) << name;
+        ASSERT_TRUE(editor.waitForLog("[Information] window resized: " + name)) << name;
+        // The pointer moves after the resize, away from the panel that would take it: the beam
+        // then follows the new projection.
+        const int x = size.width - farX;
+        ASSERT_TRUE(editor.moveTo(x, farY + 1)) << name;
+        ASSERT_TRUE(editor.moveTo(x, farY)) << name;
+        model.setWindowSize(size.width, size.height);
+        model.setPointer(x, farY);
+        const Panel status = statusLine(line, 0, size.width, size.height);
+        ::testing::AssertionResult last = ::testing::AssertionFailure();
+        waitFor(
+            [&] {
+                const Screenshot shot = editor.screenshot();
+                last = showsPanel(shot, model, status, true);
+                const Panel keys = keysPanel();
+                if (last) last = showsPanel(shot, model, keys, true);
+                if (last) last = showsBuilding(shot, model, false, &keys);
+                return bool(last);
+            },
+            std::chrono::seconds(20));
+        EXPECT_TRUE(last) << name;
+    }
+    EXPECT_EQ(editor.countLog("[ERROR]"), 0);
+    EXPECT_EQ(editor.close(), 0) << editor.console();
+}
+
+// A save that cannot be written and a load of what is not a save each say so in red in the
+// status line, until the next key brings the usual line back.
+TEST(EditorStatusPixels, AFailedSaveOrLoadIsSaidInRedUntilTheNextKey) {
+    EditorSession editor;
+    const std::string file = editor.rootDir() + "house.sav";
+    ASSERT_TRUE(editor.start({file})) << editor.console();
+    ASSERT_TRUE(editor.moveTo(farX, farY));
+    ScreenModel model;
+    model.setBlocks({{0, 0, 0, 0, 0}});
+    model.setPointer(farX, farY);
+    struct Case {
+        const char* name;
+        const char* key;
+        std::string line;
+        std::function<void()> prepare;
+    };
+    const Case cases[] = {
+        // The save is written beside the file first: a folder in that place cannot be.
+        {"save", "F3", "save failed: cannot create " + file + ".tmp",
+         [&] { std::filesystem::create_directory(file + ".tmp"); }},
+        {"load", "F4", "load failed: " + file + " is not a building's save",
+         [&] { std::ofstream(file) << "not a building\n"; }},
+    };
+    const Panel usual = statusLine(
+        "adding | cube | axis x, orientation 0 | material 0    | cell - | 1 block | house.sav", 0);
+    for (const Case& c : cases) {
+        c.prepare();
+        for (const char* key : {c.key, "Insert"}) {
+            ASSERT_TRUE(editor.key(key)) << "case " << c.name;
+            const Panel owed = key == c.key ? failureLine(c.line) : usual;
+            ::testing::AssertionResult last = ::testing::AssertionFailure();
+            waitFor(
+                [&] {
+                    last = showsPanel(editor.screenshot(), model, owed, true);
+                    return bool(last);
+                },
+                std::chrono::seconds(20));
+            EXPECT_TRUE(last) << "case " << c.name << ", after " << key;
+        }
+    }
+    EXPECT_EQ(editor.countLog("[ERROR]"), 2);
     EXPECT_EQ(editor.close(), 0) << editor.console();
 }
 

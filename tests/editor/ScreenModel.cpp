@@ -72,11 +72,18 @@ Matrix4D cellPlacement(const Block& b, float growth) {
 
 ScreenModel::ScreenModel() {
     BuildingVoxel::init();
-    projection.setProjection(viewAngle, float(width) / float(height), viewStart, viewEnd);
+    setWindowSize(width, height);
     placement = Matrix4D::getI4();
     placement.rotX(1.2f);
     placement.rotY(1.2f);
     placement.setPosition(0.0f, 0.0f, -10.0f);
+}
+
+void ScreenModel::setWindowSize(int newWidth, int newHeight) {
+    windowWidth = newWidth;
+    windowHeight = newHeight;
+    projection.setProjection(viewAngle, float(windowWidth) / float(windowHeight), viewStart,
+                             viewEnd);
 }
 
 Colour ScreenModel::palette(unsigned int code) {
@@ -130,14 +137,14 @@ bool ScreenModel::project(const Vector4D& local, double& x, double& y, const Mat
     point.w = 1.0f;
     const Vector4D clip = projection * (view * (placement * point));
     if (clip.w <= 0.0f) return false;
-    x = (clip.x / clip.w + 1.0) * 0.5 * width;
-    y = (1.0 - clip.y / clip.w) * 0.5 * height;
+    x = (clip.x / clip.w + 1.0) * 0.5 * windowWidth;
+    y = (1.0 - clip.y / clip.w) * 0.5 * windowHeight;
     return true;
 }
 
 Vector4D ScreenModel::rayThrough(double x, double y) const {
-    return Vector4D(float((2.0 * x / width - 1.0) / projection.m[0]),
-                    float((1.0 - 2.0 * y / height) / projection.m[5]), -1.0f, 0.0f);
+    return Vector4D(float((2.0 * x / windowWidth - 1.0) / projection.m[0]),
+                    float((1.0 - 2.0 * y / windowHeight) / projection.m[5]), -1.0f, 0.0f);
 }
 
 ScreenModel::Hit ScreenModel::cast(const Vector4D& d, const std::vector<Face>& list) const {
@@ -202,7 +209,7 @@ bool ScreenModel::colourAt(double x, double y, Colour& out) const {
 }
 
 bool ScreenModel::expected(int x, int y, Colour& out) const {
-    if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2) return false;
+    if (x < 2 || y < 2 || x >= windowWidth - 2 || y >= windowHeight - 2) return false;
     if (!colourAt(x + 0.5, y + 0.5, out)) return false;
     // Near an edge the rasteriser may give either side: only pixels whose surroundings owe the
     // same colour are checked.

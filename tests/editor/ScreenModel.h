@@ -20,15 +20,20 @@ struct Block {
 using Colour = std::array<double, 3>;  // red, green, blue in 0 … 255
 
 // The editor's picture as it ought to be, worked out from the camera and the palette: the
-// window of the program (1280 × 720, view angle 0.5, view from 0.5 to 300, identity view), the
-// building's placement, the light and the palette it starts with. Each pixel is found by
-// casting the ray through it against the blocks' triangles and lighting the face it meets as the
-// block program does; the marker is blended over what lies behind it.
+// window of the program (1280 × 720 at start, view angle 0.5, view from 0.5 to 300, identity
+// view), the building's placement, the light and the palette it starts with. Each pixel is
+// found by casting the ray through it against the blocks' triangles and lighting the face it
+// meets as the block program does; the marker is blended over what lies behind it.
 class ScreenModel {
 public:
     static constexpr int width = 1280, height = 720;
 
     ScreenModel();
+
+    // The window after the user gave it another size.
+    void setWindowSize(int newWidth, int newHeight);
+    int getWidth() const { return windowWidth; }
+    int getHeight() const { return windowHeight; }
 
     void setBlocks(const std::vector<Block>& blocks);
     // The tool's marker: a block of this material at a cell, enlarged about its centre in
@@ -81,6 +86,7 @@ private:
     bool colourAt(double x, double y, Colour& out) const;
     Colour lit(const Face& face, const Vector4D& point) const;
 
+    int windowWidth = width, windowHeight = height;
     Matrix4D projection;
     std::vector<Face> faces;
     std::vector<Face> marker;
