@@ -56,6 +56,10 @@ public:
     // the far plane and the fog beyond it (the F key). With unlessShown, only when the start
     // view does not show the centre of every block. True when the view moved.
     bool frameBuilding(bool unlessShown);
+    // Looks at the building from its top, its front (along -z) or its side (along -x), framed:
+    // Ctrl+1, Ctrl+2, Ctrl+3.
+    enum class ViewSide { top, front, side };
+    bool viewFrom(ViewSide side);
     // The file the user named, else the default save in the user's folder for buildings.
     std::string saveName() const {
         return fileName.empty() ? fileLocations().saves + saveFileName : fileName;

@@ -28,6 +28,15 @@ bool ApplicationAddShape::manageControlKey(int key, int action, int mods) {
             case GLFW_KEY_V:
                 if (tool->startPaste()) std::cout << "[Information] pasting" << std::endl;
                 return true;
+            case GLFW_KEY_1:
+            case GLFW_KEY_2:
+            case GLFW_KEY_3: {
+                static const char* const names[] = {"top", "front", "side"};
+                const int side = key - GLFW_KEY_1;
+                if (viewFrom(static_cast<ViewSide>(side)))
+                    std::cout << "[Information] view from the " << names[side] << std::endl;
+                return true;
+            }
             default:
                 break;
         }

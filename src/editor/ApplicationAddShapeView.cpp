@@ -65,6 +65,26 @@ bool ApplicationAddShape::frameBuilding(bool unlessShown) {
     return true;
 }
 
+bool ApplicationAddShape::viewFrom(ViewSide side) {
+    if (world == nullptr || objectBuilt == nullptr || objectBuilt->compound == nullptr)
+        return false;
+    // The building's own axes: its top is up in its placement.
+    Matrix4D turned = objectBuilt->compound->getMatrixObject();
+    turned.setPosition(0.0f, 0.0f, 0.0f);
+    Matrix4D inverse;
+    if (!turned.invert(inverse)) return false;
+    constexpr float quarter = 1.5707964f;
+    // The eye looks along -z: down -y from the top, along -x from the side.
+    const Matrix4D turn = side == ViewSide::top    ? Matrix4D::getRx(quarter)
+                          : side == ViewSide::side ? Matrix4D::getRy(-quarter)
+                                                   : Matrix4D::getI4();
+    world->setView(turn * inverse);
+    world->updateCamera();
+    (void)frameBuilding(false);
+    pointAt(static_cast<int>(cursorX), static_cast<int>(cursorY));
+    return true;
+}
+
 void ApplicationAddShape::manageResize(GLFWwindow* window, int newWidth, int newHeight) {
     Application3D::manageResize(window, newWidth, newHeight);
     placeStatus();

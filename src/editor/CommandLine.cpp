@@ -49,6 +49,8 @@ const char* const keys =
     "                       drag or a paste under way\n"
     "  F3 / F4              save / load the building\n"
     "  Ctrl+S               save the building, as F3\n"
+    "  Ctrl+1 / 2 / 3       look at the building from the top,\n"
+    "                       the front, the side, framed\n"
     "  Ctrl+Z               undo the last edit\n"
     "  Ctrl+Y, Ctrl+Shift+Z redo it\n"
     "  F1 / F2              hide / show the back faces\n"

@@ -366,6 +366,7 @@ TEST_F(Input, ButtonsPickOnReleaseAndRemember) {
          {"release"},
          false,
          false},
+        // The tool hears it too: a drag may end off the object it began on.
         {"right release over nothing",
          cornerX,
          cornerY,
@@ -373,7 +374,7 @@ TEST_F(Input, ButtonsPickOnReleaseAndRemember) {
          GLFW_RELEASE,
          true,
          true,
-         {},
+         {"release"},
          false,
          true},
         {"right press over the cube",

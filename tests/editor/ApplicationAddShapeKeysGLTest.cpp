@@ -248,7 +248,12 @@ TEST_F(AddShapeKeys, StatusLineFollowsTheToolAndHTogglesTheKeys) {
     EXPECT_FALSE(help->isVisible());
     press(GLFW_KEY_H);
     EXPECT_TRUE(help->isVisible());
-    EXPECT_EQ(help->getLines().back().substr(0, 3), "  H");
+    // The keys stand in two columns: H is among them.
+    bool listsH = false;
+    for (const std::string& line : help->getLines())
+        listsH = listsH || line.find("H                    show / hide this list of keys") !=
+                               std::string::npos;
+    EXPECT_TRUE(listsH);
     press(GLFW_KEY_H);
     EXPECT_FALSE(help->isVisible());
 }

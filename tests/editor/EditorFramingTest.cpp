@@ -3,6 +3,7 @@
 // did.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -123,6 +124,47 @@ TEST(EditorFraming, OneCubeOpensAsItAlwaysDid) {
         EXPECT_EQ(editor.countLog(framed), 0);
         EXPECT_EQ(editor.close(), 0) << editor.console();
     }
+}
+
+}  // namespace velmur::test
+
+namespace velmur::test {
+
+// Ctrl+1, Ctrl+2 and Ctrl+3 look at a column of three blocks from the top, the front and the
+// side: the middle of the window shows the top block's top face, then the middle block's front
+// face, then its side face, each in its own colour.
+TEST(EditorFraming, CtrlOneTwoThreeLookFromTheTopTheFrontAndTheSide) {
+    EditorSession editor;
+    ASSERT_TRUE(editor.start()) << editor.console();
+    std::ofstream(editor.savePath(), std::ios::binary | std::ios::trunc)
+        << buildingSave({{0, 0, 0, 0, 0}, {0, 1, 0, 0, 1}, {0, 2, 0, 0, 2}});
+    ASSERT_TRUE(editor.key("F4"));
+    ASSERT_TRUE(editor.waitForLog("[Information] load name for buildingobject: "));
+    ASSERT_TRUE(editor.moveTo(farX, farY));
+    std::vector<std::array<int, 3>> middles;
+    for (const char* key : {"ctrl+1", "ctrl+2", "ctrl+3"}) {
+        ASSERT_TRUE(editor.key(key));
+        std::array<int, 3> middle{};
+        // The view is drawn a frame or two later.
+        ASSERT_TRUE(waitFor(
+            [&] {
+                const Screenshot shot = editor.screenshot();
+                if (!shot.valid()) return false;
+                const unsigned char* p =
+                    &shot.rgb[3 * (static_cast<size_t>(ScreenModel::height / 2) * shot.width +
+                                   ScreenModel::width / 2)];
+                middle = {p[0], p[1], p[2]};
+                return shot.distance(ScreenModel::width / 2, ScreenModel::height / 2, clearRed,
+                                     clearGreen, clearBlue) > tolerance &&
+                       (middles.empty() || middle != middles.back());
+            },
+            std::chrono::seconds(20)))
+            << key;
+        middles.push_back(middle);
+    }
+    EXPECT_NE(middles[0], middles[2]);
+    EXPECT_EQ(editor.countLog("[Information] view from the "), 3);
+    EXPECT_EQ(editor.close(), 0) << editor.console();
 }
 
 }  // namespace velmur::test

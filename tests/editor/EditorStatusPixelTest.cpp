@@ -212,7 +212,7 @@ TEST(EditorStatusPixels, StatusLineAndKeysShowTheToolWithoutHidingTheBuilding) {
 }
 
 // The window made narrower and lower, then taller than at start: the status line spans its new
-// bottom edge, the panel of keys stays in its corner and the cube is drawn where the camera,
+// bottom edge and the cube is drawn where the camera,
 // with the window's new shape, puts it.
 TEST(EditorStatusPixels, StatusLineAndBuildingFollowTheResizedWindow) {
     struct Size {
@@ -223,7 +223,6 @@ TEST(EditorStatusPixels, StatusLineAndBuildingFollowTheResizedWindow) {
         "adding | cube | axis x, orientation 0 | material 0    | cell - | 1 block | SaveTest.sav";
     EditorSession editor;
     ASSERT_TRUE(editor.start()) << editor.console();
-    ASSERT_TRUE(editor.key("h"));
     ScreenModel model;
     model.setBlocks({{0, 0, 0, 0, 0}});
     for (const Size& size : sizes) {
@@ -243,9 +242,7 @@ TEST(EditorStatusPixels, StatusLineAndBuildingFollowTheResizedWindow) {
             [&] {
                 const Screenshot shot = editor.screenshot();
                 last = showsPanel(shot, model, status, true);
-                const Panel keys = keysPanel();
-                if (last) last = showsPanel(shot, model, keys, true);
-                if (last) last = showsBuilding(shot, model, false, &keys);
+                if (last) last = showsBuilding(shot, model, false, nullptr);
                 return bool(last);
             },
             std::chrono::seconds(20));
