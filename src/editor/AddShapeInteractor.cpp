@@ -29,6 +29,16 @@ namespace {
 // The removal marker is this much larger than the block it wraps.
 constexpr float markerGrowth = 1.1f;
 
+// Appends the faces of the box from low, of that size, to the shape.
+void addBox(Shape& shape, const float low[3], const float size[3]) {
+    std::unique_ptr<Shape> cube(Shape::generateCube());
+    Matrix4D m = Matrix4D::getI4();
+    for (int axis = 0; axis < 3; ++axis) m.m[5 * axis] = size[axis];
+    m.setPosition(low[0], low[1], low[2]);
+    cube->transform(m);
+    for (Triangle* face : cube->triangles) shape.addTriangle(new Triangle(*face));
+}
+
 }  // namespace
 
 bool AddShapeInteractor::initCurrentAddShape() {
@@ -86,22 +96,21 @@ Shape* AddShapeInteractor::createDragShape() const {
     // A removal wraps the cells it takes, as the single marker does.
     const float margin = suppressMode ? 0.05f : 0.0f;
     auto* shape = new Shape();
-    const auto addBox = [&](const CellDrag::Cell& low, const CellDrag::Cell& sides) {
-        std::unique_ptr<Shape> cube(Shape::generateCube());
-        Matrix4D m = Matrix4D::getI4();
-        for (int axis = 0; axis < 3; ++axis) m.m[5 * axis] = (sides[axis] + 2 * margin) * scale;
-        m.setPosition((low[0] - margin) * scale, (low[1] - margin) * scale,
-                      (low[2] - margin) * scale);
-        cube->transform(m);
-        for (Triangle* face : cube->triangles) shape->addTriangle(new Triangle(*face));
+    const auto addCells = [&](const CellDrag::Cell& low, const CellDrag::Cell& sides) {
+        float from[3], size[3];
+        for (int k = 0; k < 3; ++k) {
+            from[k] = (low[k] - margin) * scale;
+            size[k] = (sides[k] + 2 * margin) * scale;
+        }
+        addBox(*shape, from, size);
     };
     if (drag.span() == CellDrag::Span::line) {
-        for (const CellDrag::Cell& cell : drag.cells()) addBox(cell, {1, 1, 1});
+        for (const CellDrag::Cell& cell : drag.cells()) addCells(cell, {1, 1, 1});
     } else {
         // The box's outer surface: its size costs nothing to draw.
         CellDrag::Cell low, high;
         drag.bounds(low, high);
-        addBox(low, drag.sides());
+        addCells(low, drag.sides());
     }
     return shape;
 }
@@ -204,12 +213,7 @@ Shape* AddShapeInteractor::createOutlineShape(const CellDrag::Cell& low,
             lo[u] = ((corner & 1) ? to[u] : from[u]) - bar / 2;
             lo[v] = ((corner & 2) ? to[v] : from[v]) - bar / 2;
             size[u] = size[v] = bar;
-            std::unique_ptr<Shape> cube(Shape::generateCube());
-            Matrix4D m = Matrix4D::getI4();
-            for (int k = 0; k < 3; ++k) m.m[5 * k] = size[k];
-            m.setPosition(lo[0], lo[1], lo[2]);
-            cube->transform(m);
-            for (Triangle* face : cube->triangles) shape->addTriangle(new Triangle(*face));
+            addBox(*shape, lo, size);
         }
     }
     return shape;
@@ -223,18 +227,22 @@ void AddShapeInteractor::updateOutline() {
     }
     CellDrag::Cell low, high;
     selectionBox(low, high);
-    Shape* shape = createOutlineShape(low, high);
-    shape->setMaterial(materials[0]);
-    if (!outline->setShape(shape)) {
+    showOverlay(outline, createOutlineShape(low, high), materials[0]);
+}
+
+void AddShapeInteractor::showOverlay(Shape3D* overlay, Shape* shape, const Material* material) {
+    shape->setMaterial(material);
+    if (!overlay->setShape(shape)) {
         delete shape;
         return;
     }
-    outline->make();
+    overlay->make();
+    // In the building's own cells, as the building is placed.
     const IObject3D* placed = getBuilding() ? getBuilding()->compound : nullptr;
-    *outline->getMatrixObjectChange() =
+    *overlay->getMatrixObjectChange() =
         placed && placed->matrixObject ? *placed->matrixObject : Matrix4D::getI4();
-    outline->changeMatrixObject();
-    outline->show();
+    overlay->changeMatrixObject();
+    overlay->show();
 }
 
 void AddShapeInteractor::updateMirrorPlane() {
@@ -245,30 +253,17 @@ void AddShapeInteractor::updateMirrorPlane() {
         return;
     }
     const float scale = getBuilding() ? getBuilding()->getScale() : 1.0f;
-    std::unique_ptr<Shape> plane(Shape::generateCube());
-    Matrix4D m = Matrix4D::getI4();
-    float at[3];
+    float from[3], size[3];
     for (int k = 0; k < 3; ++k) {
         const bool across = k == mirror.axis;
-        m.m[5 * k] = (across ? 0.02f : 2.0f * mirrorPlaneReach) * scale;
-        at[k] = (across ? mirror.plane2 * 0.5f - 0.01f
-                        : static_cast<float>(mirror.around[k] - mirrorPlaneReach)) *
-                scale;
+        size[k] = (across ? 0.02f : 2.0f * mirrorPlaneReach) * scale;
+        from[k] = (across ? mirror.plane2 * 0.5f - 0.01f
+                          : static_cast<float>(mirror.around[k] - mirrorPlaneReach)) *
+                  scale;
     }
-    m.setPosition(at[0], at[1], at[2]);
-    plane->transform(m);
-    plane->setMaterial(materials[1]);
-    Shape* shape = plane.release();
-    if (!mirrorPlane->setShape(shape)) {
-        delete shape;
-        return;
-    }
-    mirrorPlane->make();
-    const IObject3D* placed = getBuilding() ? getBuilding()->compound : nullptr;
-    *mirrorPlane->getMatrixObjectChange() =
-        placed && placed->matrixObject ? *placed->matrixObject : Matrix4D::getI4();
-    mirrorPlane->changeMatrixObject();
-    mirrorPlane->show();
+    auto* plane = new Shape();
+    addBox(*plane, from, size);
+    showOverlay(mirrorPlane, plane, materials[1]);
 }
 
 bool AddShapeInteractor::release(IObject3D* object, const Triangle* triangle,
@@ -298,14 +293,9 @@ void AddShapeInteractor::updateGroundGrid() {
     constexpr float bar = 0.03f;
     auto* shape = new Shape();
     const auto addBar = [&](float x, float z, float sx, float sz) {
-        std::unique_ptr<Shape> cube(Shape::generateCube());
-        Matrix4D m = Matrix4D::getI4();
-        m.m[0] = sx * scale;
-        m.m[5] = 0.001f * scale;
-        m.m[10] = sz * scale;
-        m.setPosition(x * scale, g.y * scale, z * scale);
-        cube->transform(m);
-        for (Triangle* face : cube->triangles) shape->addTriangle(new Triangle(*face));
+        const float from[3] = {x * scale, g.y * scale, z * scale};
+        const float size[3] = {sx * scale, 0.001f * scale, sz * scale};
+        addBox(*shape, from, size);
     };
     const float width = static_cast<float>(g.high[0] - g.low[0]);
     const float depth = static_cast<float>(g.high[1] - g.low[1]);
@@ -313,17 +303,7 @@ void AddShapeInteractor::updateGroundGrid() {
         addBar(x - bar / 2, static_cast<float>(g.low[1]), bar, depth);
     for (int z = g.low[1]; z <= g.high[1]; ++z)
         addBar(static_cast<float>(g.low[0]), z - bar / 2, width, bar);
-    shape->setMaterial(materials[0]);
-    if (!groundGrid->setShape(shape)) {
-        delete shape;
-        return;
-    }
-    groundGrid->make();
-    const IObject3D* placed = getBuilding() ? getBuilding()->compound : nullptr;
-    *groundGrid->getMatrixObjectChange() =
-        placed && placed->matrixObject ? *placed->matrixObject : Matrix4D::getI4();
-    groundGrid->changeMatrixObject();
-    groundGrid->show();
+    showOverlay(groundGrid, shape, materials[0]);
     drawnGround = g;
     groundDrawn = true;
 }

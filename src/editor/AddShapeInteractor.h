@@ -4,6 +4,7 @@
 
 namespace velmur {
 
+class Material;
 class Shape;
 class ShaderProgramBase;
 class Shape3D;
@@ -66,6 +67,9 @@ private:
     bool groundDrawn = false;
     // A shape3D of the world drawn as the preview is: translucent, never picked, hidden.
     Shape3D* addOverlay(ShaderProgramBase* program, bool blended);
+    // Gives the overlay the shape (taken over) in that material, placed as the building is,
+    // and shows it.
+    void showOverlay(Shape3D* overlay, Shape* shape, const Material* material);
 };
 
 }  // namespace velmur
