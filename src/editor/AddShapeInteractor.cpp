@@ -227,7 +227,8 @@ void AddShapeInteractor::updateOutline() {
     }
     CellDrag::Cell low, high;
     selectionBox(low, high);
-    showOverlay(outline, createOutlineShape(low, high), materials[0]);
+    // In the palette's dark colour: a lighter green over green would hardly show.
+    showOverlay(outline, createOutlineShape(low, high), materials[2]);
 }
 
 void AddShapeInteractor::showOverlay(Shape3D* overlay, Shape* shape, const Material* material) {

@@ -309,4 +309,60 @@ TEST_F(DragTools, ThePasteShowsItsBlocksWhereAClickWouldAddThem) {
     EXPECT_EQ(editor.close(), 0) << editor.console();
 }
 
+// The selection of the first cube is outlined: its edges in sight take another colour than the
+// cube owes there, while the middle of its face keeps the cube's. The
+// symmetry's plane across the view tints the background, and goes with N.
+TEST_F(DragTools, TheSelectionOutlineAndTheSymmetryPlaneAreDrawn) {
+    model.setBlocks({{0, 0, 0, 0, 0}});
+    model.setPointer(farX, farY);
+    ASSERT_TRUE(editor.key("e"));
+    ASSERT_TRUE(press(0.0f, 0.5f, 0.5f));
+    ASSERT_TRUE(release(0.0f, 0.5f, 0.5f, lastRecord(editor)));
+    model.setPointer(farX, farY);
+    // Just inside the edges of the cube's x face, the face in sight, where the outline's bars
+    // (0.06 of a cell thick, about the edges) lie over the face; and the face's centre.
+    const float edges[4][3] = {
+        {0.0f, 0.02f, 0.5f}, {0.0f, 0.98f, 0.5f}, {0.0f, 0.5f, 0.02f}, {0.0f, 0.5f, 0.98f}};
+    const auto owedAt = [&](float x, float y, float z, int& px, int& py, Colour& owed) {
+        pixelOf(model, x, y, z, px, py);
+        return model.expected(px, py, owed);
+    };
+    std::string wrong;
+    const bool outlined = waitFor(
+        [&] {
+            const Screenshot shot = editor.screenshot();
+            if (!shot.valid()) return false;
+            wrong.clear();
+            int px = 0, py = 0, outlinedEdges = 0;
+            Colour owed;
+            // The bars' sides are lit each its own way: over some edges the blend comes close
+            // to the face's colour, so two of the four are asked for.
+            for (const auto& edge : edges)
+                if (owedAt(edge[0], edge[1], edge[2], px, py, owed) &&
+                    shot.distance(px, py, int(std::lround(owed[0])), int(std::lround(owed[1])),
+                                  int(std::lround(owed[2]))) > 12)
+                    ++outlinedEdges;
+            if (outlinedEdges < 2) wrong += std::to_string(outlinedEdges) + " edges outlined;";
+            if (owedAt(0.0f, 0.5f, 0.5f, px, py, owed) &&
+                shot.distance(px, py, int(std::lround(owed[0])), int(std::lround(owed[1])),
+                              int(std::lround(owed[2]))) > 12)
+                wrong += " the face's middle covered;";
+            return wrong.empty();
+        },
+        std::chrono::seconds(20));
+    EXPECT_TRUE(outlined) << wrong;
+
+    ASSERT_TRUE(moveTo(0.0f, 0.5f, 0.5f));
+    ASSERT_TRUE(editor.key("n"));
+    ASSERT_TRUE(editor.moveTo(farX, farY));
+    EXPECT_TRUE(waitFor([&] {
+        return editor.screenshot().distance(farX + 40, farY, clearRed, clearGreen, clearBlue) > 12;
+    })) << "no plane over the background";
+    ASSERT_TRUE(editor.key("n"));
+    EXPECT_TRUE(waitFor([&] {
+        return editor.screenshot().distance(farX + 40, farY, clearRed, clearGreen, clearBlue) <= 3;
+    })) << "the plane stays";
+    EXPECT_EQ(editor.close(), 0) << editor.console();
+}
+
 }  // namespace velmur::test
