@@ -117,7 +117,7 @@ const char* BuildingInteractor::toolName(Tool kind) {
 
 void BuildingInteractor::setTool(Tool chosen) {
     tool = chosen;
-    cellDrag.cancel();
+    (void)cancelDrag();
     pasting = false;
     updateTool();
     placeTool();
@@ -126,6 +126,8 @@ void BuildingInteractor::setTool(Tool chosen) {
 bool BuildingInteractor::cancelDrag() {
     if (!cellDrag.active()) return false;
     cellDrag.cancel();
+    // The button is still down: its release ends the dropped drag, it is no click.
+    releaseDropped = true;
     updateTool();
     placeTool();
     return true;
@@ -140,6 +142,7 @@ CellDrag::Cell BuildingInteractor::targetOfPick() const {
 
 bool BuildingInteractor::press(IObject3D* object, const Triangle* triangle, const Vector4D* origin,
                                const Vector4D* direction) {
+    releaseDropped = false;
     if (tool == Tool::single || isPasting() || document == nullptr) return false;
     if (!move(object, triangle, origin, direction)) return false;
     const float n[3] = {std::fabs(pickNormal.x), std::fabs(pickNormal.y), std::fabs(pickNormal.z)};
@@ -296,6 +299,10 @@ bool BuildingInteractor::dragCommand(BuildingCommand& command) const {
 
 bool BuildingInteractor::release(IObject3D* object, const Triangle* triangle,
                                  const Vector4D* origin, const Vector4D* direction) {
+    if (releaseDropped) {
+        releaseDropped = false;
+        return false;
+    }
     if (cellDrag.active() && tool == Tool::select) {
         (void)move(object, triangle, origin, direction);
         cellDrag.bounds(selectionLow, selectionHigh);

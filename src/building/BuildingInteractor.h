@@ -196,6 +196,8 @@ private:
     BuildingDocument* document = nullptr;
     Tool tool = Tool::single;
     CellDrag cellDrag;
+    // Set when a drag is dropped with the button still down (Esc).
+    bool releaseDropped = false;
     bool selected = false;
     CellDrag::Cell selectionLow{0, 0, 0}, selectionHigh{0, 0, 0};
     std::shared_ptr<BuildingClip> clipboard;

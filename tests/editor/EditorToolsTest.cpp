@@ -256,7 +256,9 @@ TEST_F(DragTools, TheDragShowsItsBoxAndEscDropsIt) {
         std::chrono::seconds(20));
     EXPECT_TRUE(shown) << checked << " pixels checked;" << wrong;
 
+    // Let go over the cube, where a click would add a block: the dropped drag adds nothing.
     ASSERT_TRUE(editor.key("Escape"));
+    ASSERT_TRUE(moveTo(0.0f, 0.5f, 0.5f));
     ASSERT_TRUE(editor.mouseUp(3));
     ASSERT_TRUE(editor.moveTo(farX, farY));
     EXPECT_EQ(lastRecord(editor), "");
