@@ -222,6 +222,7 @@ bool Application3D::updateView() {
     updatePointOfView();
     world->draw();
     if (gui != nullptr) gui->draw();
+    panels.frame([this] { drawPanels(); });
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "core/Object.h"
 #include "geometry/Triangle.h"
 #include "gui/IGUIEvent.h"
+#include "gui/PanelLayer.h"
 #include "math/Vector4D.h"
 #include "world/MouseCamera.h"
 
@@ -73,6 +74,12 @@ public:
     virtual void manageCursorPos(GLFWwindow* window, double x, double y);
     virtual void manageButton(GLFWwindow* window, int button, int action, int mods);
     virtual void manageScroll(GLFWwindow* window, double xoffset, double yoffset);
+    // A character typed, for the panels' text fields.
+    virtual void manageChar(GLFWwindow* window, unsigned int codepoint);
+    // Hands the key to the panels; true when they keep it from the rest of the program.
+    bool panelsTakeKey(int key, int scancode, int action, int mods);
+    // Draws the panels of this application inside the panels' frame; none by default.
+    virtual void drawPanels() {}
     // The window's drawing area took a new size in pixels: the viewport, the projection and
     // picking follow it. A size of zero (a minimised window) changes nothing.
     virtual void manageResize(GLFWwindow* window, int newWidth, int newHeight);
@@ -122,6 +129,9 @@ public:
     float viewEnd = 300.0f;
     float viewStart = 0.5f;
     float viewAngle = 1.0471976f;
+    // Seconds a long open or save runs before the window shows its progress (the View tag's
+    // ProgressDelay, in milliseconds).
+    double progressDelay = 0.5;
     // The far plane now: viewEnd, or farther while a building framed by the view needs it.
     float viewDistance = 300.0f;
     double cursorX = 0.0;
@@ -141,6 +151,10 @@ public:
     bool pickingEnabled = true;
     IInteractor* interactor = nullptr;
     int keyEventCount = 0;
+    // Dear ImGui's panels over the view; ready only in applications that start them.
+    PanelLayer panels;
+    // A press the panels took: its release is theirs too, wherever it happens.
+    bool buttonOnPanels[8] = {};
     // Middle-button drags and the wheel move the view; the keys keep their own camera.
     MouseCamera mouseCamera;
     Vector4D mainLight{3.0f, -1.0f, -1.0f, 1.0f};

@@ -156,6 +156,15 @@ void Application3D::manageButton(GLFWwindow*, int button, int action, int mods) 
     guiEvent.button = button;
     guiEvent.modifier = mods;
     if (gui != nullptr && gui->button(guiEvent)) return;
+    // The panels have every button event, and keep those of a press made over them.
+    panels.button(button, action, mods);
+    if (button >= 0 && button < 8) {
+        if (action == actionPress) buttonOnPanels[button] = panels.covers(cursorX, cursorY);
+        if (buttonOnPanels[button]) {
+            if (action == actionRelease) buttonOnPanels[button] = false;
+            return;
+        }
+    }
     if (world == nullptr || !pickingEnabled) return;
     if (interactor != nullptr) interactor->shiftHeld = (mods & GLFW_MOD_SHIFT) != 0;
     bool worldVerbose = world->verbose;
@@ -192,13 +201,25 @@ void Application3D::manageButton(GLFWwindow*, int button, int action, int mods) 
     world->verbose = worldVerbose;
 }
 
-void Application3D::manageScroll(GLFWwindow*, double, double yoffset) {
+void Application3D::manageScroll(GLFWwindow*, double xoffset, double yoffset) {
+    panels.scroll(xoffset, yoffset);
+    if (panels.covers(cursorX, cursorY)) return;
     if (world == nullptr || yoffset == 0.0) return;
     const int x = static_cast<int>(cursorX);
     const int y = static_cast<int>(cursorY);
     MouseCamera::zoom(*world, x, y, yoffset);
     // The view moved under a cursor that did not: the marker and the beam follow the view.
     pointAt(x, y);
+}
+
+void Application3D::manageChar(GLFWwindow*, unsigned int codepoint) { panels.character(codepoint); }
+
+bool Application3D::panelsTakeKey(int key, int scancode, int action, int mods) {
+    if (!panels.ready()) return false;
+    // Asked before the key reaches them: a key that opens a text field is not typed into it.
+    const bool taken = panels.takesKeys();
+    panels.key(key, scancode, action, mods);
+    return taken;
 }
 
 void Application3D::setInteractor(IInteractor* newInteractor) {

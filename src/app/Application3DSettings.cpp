@@ -153,6 +153,11 @@ bool Application3D::initWindow() {
             height = value;
             std::cout << "[Information] Height for view changed:" << value << std::endl;
         }
+        view->startAttributes();
+        if (view->getNextAttributeValueInt("ProgressDelay", value) && value >= 0) {
+            progressDelay = value / 1000.0;
+            std::cout << "[Information] progress shown after " << value << " ms" << std::endl;
+        }
     }
     window = glfwCreateWindow(width, height, name.c_str(), nullptr, nullptr);
     if (window == nullptr) return false;

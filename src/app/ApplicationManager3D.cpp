@@ -36,6 +36,7 @@ bool ApplicationManager3D::syndicateWindow(GLFWwindow* window, Application3D* ap
     syndicateScrollCallback(window);
     syndicateMouseButtonCallback(window);
     syndicateFramebufferSizeCallback(window);
+    glfwSetCharCallback(window, &ApplicationManager3D::manageCharCallback);
     return true;
 }
 
@@ -72,6 +73,11 @@ void ApplicationManager3D::manageKeyCallback(GLFWwindow* window, int key, int sc
     } else {
         std::cout << "[Error] Key callback application not available" << std::endl;
     }
+}
+
+void ApplicationManager3D::manageCharCallback(GLFWwindow* window, unsigned int codepoint) {
+    if (Application3D* application = applicationOf(window))
+        application->manageChar(window, codepoint);
 }
 
 void ApplicationManager3D::manageCursorPosCallback(GLFWwindow* window, double x, double y) {

@@ -21,8 +21,8 @@ public:
     static void endService();
 
     // Maps the window to the application (replacing an earlier entry) and installs the key,
-    // cursor-position, scroll, mouse-button and framebuffer-size callbacks on it; false for a
-    // null argument.
+    // character, cursor-position, scroll, mouse-button and framebuffer-size callbacks on it; false
+    // for a null argument.
     [[nodiscard]] bool syndicateWindow(GLFWwindow* window, Application3D* application);
     void syndicateKeyCallback(GLFWwindow* window);
     void syndicateCursorPosCallback(GLFWwindow* window);
@@ -31,6 +31,7 @@ public:
     void syndicateFramebufferSizeCallback(GLFWwindow* window);
 
     static void manageKeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
+    static void manageCharCallback(GLFWwindow* window, unsigned int codepoint);
     static void manageCursorPosCallback(GLFWwindow* window, double x, double y);
     static void manageScrollCallback(GLFWwindow* window, double xoffset, double yoffset);
     static void manageMouseButtonCallback(GLFWwindow* window, int button, int action, int mods);

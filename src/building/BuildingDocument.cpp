@@ -5,6 +5,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/InputFile.h"
+#include "core/ProgressOutput.h"
 
 namespace velmur {
 
@@ -137,20 +138,29 @@ size_t BuildingDocument::open(const std::string& fileName, Journal mode, bool lo
 
 BuildingDocument::FileResult BuildingDocument::writeFile(
     const std::string& fileName, const ObjectBuilt& building,
-    const std::function<bool()>& beforeReplace) {
+    const std::function<bool()>& beforeReplace, const std::function<void(uint64_t)>& progress) {
     AtomicFile file(fileName);
     if (!file.isOpen()) return FileResult::cannotOpen;
-    if (!building.save(file.stream()) || !file.finish()) return FileResult::cannotWrite;
+    bool written = false;
+    if (progress) {
+        ProgressOutput counter(file.stream().rdbuf(), progress);
+        std::ostream out(&counter);
+        written = building.save(out) && out.flush().good();
+    } else {
+        written = building.save(file.stream());
+    }
+    if (!written || !file.finish()) return FileResult::cannotWrite;
     if (beforeReplace && !beforeReplace()) return FileResult::refused;
     return file.replace() ? FileResult::done : FileResult::cannotReplace;
 }
 
-BuildingDocument::FileResult BuildingDocument::readFile(const std::string& fileName,
-                                                        ObjectBuilt& building, bool upload,
-                                                        std::string& why) {
+BuildingDocument::FileResult BuildingDocument::readFile(
+    const std::string& fileName, ObjectBuilt& building, bool upload, std::string& why,
+    const std::function<void(double)>& progress) {
     InputFile file;
     if (!file.open(fileName, maxSaveBytes, "building save", why))
         return file.refused() ? FileResult::notAFile : FileResult::cannotOpen;
+    if (progress) file.onProgress(progress);
     std::istream& in = file.stream();
     std::string word;
     // The class name, or the start of some other file: no need to read a long word whole.
@@ -174,7 +184,7 @@ bool BuildingDocument::save() {
         return true;
     };
     lastFailure.clear();
-    switch (writeFile(name, *object, keepUnreadable)) {
+    switch (writeFile(name, *object, keepUnreadable, saveProgress)) {
         case FileResult::cannotOpen:
             return failed("unable to open save file: " + name + ".tmp",
                           "cannot create " + name + ".tmp");
@@ -198,11 +208,31 @@ bool BuildingDocument::save() {
     return true;
 }
 
+bool BuildingDocument::saveAs(const std::string& newName, const std::string& journalFile) {
+    const std::string oldName = name, oldJournal = journalName;
+    const bool oldKeep = keepUnreadableFile;
+    name = newName;
+    keepUnreadableFile = false;
+    // Not restarted by save: the journal moves to the new file below.
+    journalName.clear();
+    if (!save()) {
+        name = oldName;
+        journalName = oldJournal;
+        keepUnreadableFile = oldKeep;
+        return false;
+    }
+    if (journalMode == Journal::write) journal.discard();
+    journalName = journalFile.empty() ? newName + ".journal" : journalFile;
+    restartJournal(EditJournal::Base::file);
+    closed = false;
+    return true;
+}
+
 bool BuildingDocument::load() {
     std::cout << "[Information] load name for buildingobject: " << name << std::endl;
     std::string why;
     lastFailure.clear();
-    switch (readFile(name, *object, withGL, why)) {
+    switch (readFile(name, *object, withGL, why, loadProgress)) {
         case FileResult::cannotOpen:
             return failed("unable to open save file: " + name, "cannot open " + name);
         case FileResult::notAFile:

@@ -46,6 +46,10 @@ public:
     bool fileUnreadable() const { return keepUnreadableFile; }
     // Writes the building to its file, whole or not at all; the journal starts afresh.
     [[nodiscard]] bool save();
+    // Writes the building to newName, which becomes its file, with its journal in journalFile
+    // (by default newName.journal); the journal of the former file goes, since its edits are
+    // saved. On failure nothing changes.
+    [[nodiscard]] bool saveAs(const std::string& newName, const std::string& journalFile = {});
     // Reads the file into the building; on any failure the building stays as it was.
     bool load();
 
@@ -91,10 +95,14 @@ public:
     };
     // Only a regular file of at most maxSaveBytes is read; why tells, in one line, why a file
     // could not be opened or is not one to read (cannotOpen, notAFile).
+    // progress, when given, is told how far the work went: the share of the file read, from 0
+    // to 1; or the bytes written so far.
     [[nodiscard]] static FileResult readFile(const std::string& name, ObjectBuilt& building,
-                                             bool upload, std::string& why);
+                                             bool upload, std::string& why,
+                                             const std::function<void(double)>& progress = {});
     [[nodiscard]] static FileResult writeFile(const std::string& name, const ObjectBuilt& building,
-                                              const std::function<bool()>& beforeReplace = {});
+                                              const std::function<bool()>& beforeReplace = {},
+                                              const std::function<void(uint64_t)>& progress = {});
 
     // Why the last save or load failed, in one line for the user; empty after one that did not.
     const std::string& failure() const { return lastFailure; }
@@ -105,6 +113,9 @@ public:
     const EditHistory& getHistory() const { return history; }
     // Whether GL is there to upload meshes; false: loads and refreshes never upload.
     bool withGL = true;
+    // Told, while a load reads its file, the share read; while a save writes, the bytes written.
+    std::function<void(double)> loadProgress;
+    std::function<void(uint64_t)> saveProgress;
     // Told after each edit, undo, redo, save and load.
     std::function<void()> onChange;
 

@@ -33,6 +33,8 @@ public:
 
     bool overran = false;
     int failure = 0;  // the errno of a failed read
+    std::function<void(double)> report;
+    uint64_t size = 0;
 
 protected:
     int_type underflow() override {
@@ -45,6 +47,8 @@ protected:
         const ssize_t got = readSome(data, size_t(std::min<uint64_t>(sizeof data, left)));
         if (got <= 0) return traits_type::eof();
         left -= uint64_t(got);
+        done += uint64_t(got);
+        if (report && size > 0) report(std::min(1.0, double(done) / double(size)));
         setg(data, data, data + got);
         return traits_type::to_int_type(*gptr());
     }
@@ -60,6 +64,7 @@ private:
 
     int descriptor;
     uint64_t left;
+    uint64_t done = 0;
     char data[1 << 16];
 };
 
@@ -110,6 +115,12 @@ bool InputFile::open(const std::string& name, uint64_t maxBytes, const std::stri
     in.rdbuf(buffer.get());
     in.clear();
     return true;
+}
+
+void InputFile::onProgress(std::function<void(double)> report) {
+    if (buffer == nullptr) return;
+    buffer->report = std::move(report);
+    buffer->size = bytes;
 }
 
 bool InputFile::overran() const { return buffer != nullptr && buffer->overran; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <string>
@@ -28,6 +29,10 @@ public:
     bool refused() const { return wasRefused; }
     // The file's size when it was opened.
     uint64_t size() const { return bytes; }
+
+    // After open: report is told the share of the file read, from 0 to 1, after each block
+    // of it is read.
+    void onProgress(std::function<void(double)> report);
 
     // The file from where the last read stopped; it ends at the file's end or at the limit.
     std::istream& stream() { return in; }

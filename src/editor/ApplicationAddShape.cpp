@@ -76,21 +76,19 @@ bool ApplicationAddShape::initWorld() {
     // Materials for the palette entries beyond the tool's own three: a block of such a code
     // read from a save keeps its colour instead of falling back to colour 0.
     Palette::registerMaterials();
+    // The editor works without its panels: the keys reach every tool.
+    (void)initPanels();
     if (!initBaseShape()) return false;
     buildingTool()->world = world;
     if (!buildingTool()->initCurrentAddShape()) {
         std::cout << "[ERROR] the building tool's marker could not be created" << std::endl;
         return false;
     }
-    document->onChange = [this] { updateTitle(); };
-    (void)document->open(saveName(), BuildingDocument::Journal::write, !fileName.empty(),
-                         fileLocations().journalFor(saveName()));
+    openDocument(!fileName.empty());
     if (document->fileUnreadable())
         // The log is a file: the person at the terminal is told too.
         std::cerr << "velmur-addshape: " << fileName
                   << " could not be read (see the log); editing a new building" << std::endl;
-    (void)document->refresh();
-    updateTitle();
     initStatus();
     return true;
 }
@@ -146,6 +144,7 @@ bool ApplicationAddShape::uploadColors() {
 }
 
 bool ApplicationAddShape::updateView() {
+    actOnPendingFile();
     if (resetView) {
         resetView = false;
         world->setView(Matrix4D::getI4());
@@ -161,6 +160,7 @@ bool ApplicationAddShape::updateView() {
 }
 
 bool ApplicationAddShape::releaseAll() {
+    panels.shutdown();
     releaseBuilding();
     BuildingStore::endService();
     return Application3D::releaseAll();
@@ -187,6 +187,8 @@ void ApplicationAddShape::updateTitle() {
 
 void ApplicationAddShape::manageKey(GLFWwindow* window, int key, int scancode, int action,
                                     int mods) {
+    // A text field or the file panel has the keyboard.
+    if (panelsTakeKey(key, scancode, action, mods) || filePanel.isShown()) return;
     // Ctrl+Z is not the Z of the camera: it stops here.
     if (manageUndoKey(key, action, mods) || manageControlKey(key, action, mods)) return;
     Application3D::manageKey(window, key, scancode, action, mods);
@@ -254,14 +256,20 @@ bool ApplicationAddShape::saveBuilding() {
         failure = "save failed: no building to save";
         return false;
     }
-    if (document->save()) return true;
+    beginWork("Saving " + saveName(), expectedSize(saveName()));
+    const bool saved = document->save();
+    endWork();
+    if (saved) return true;
     failure = "save failed: " + document->failure();
     return false;
 }
 
 bool ApplicationAddShape::loadBuilding() {
     if (!document) return false;
-    if (!document->load()) {
+    beginWork("Opening " + saveName(), 0);
+    const bool loaded = document->load();
+    endWork();
+    if (!loaded) {
         failure = "load failed: " + document->failure();
         return false;
     }

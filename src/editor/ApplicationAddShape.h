@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/Application3D.h"
+#include "editor/FilePanel.h"
 #include "math/Vector4D.h"
 
 namespace velmur {
@@ -13,6 +15,7 @@ class AddShapeInteractor;
 class BuildingDocument;
 class ObjectBuilt;
 class WindowText;
+struct PanelLayout;
 
 // The voxel-building editor: one building in the world, the building tool with its preview, a
 // palette of six colours for the "Multi" program, and function and keypad keys for saving,
@@ -41,6 +44,22 @@ public:
     void manageResize(GLFWwindow* window, int newWidth, int newHeight) override;
     // A key or a click ends the report of a failed save or load.
     void userActed() override { failure.clear(); }
+    // A right click that an armed one-shot tool takes goes no further.
+    void manageButton(GLFWwindow* window, int button, int action, int mods) override;
+    void drawPanels() override;
+    // Starts the panels on the window; false, with a log line, when they cannot start.
+    [[nodiscard]] bool initPanels();
+
+    // Closes the building (its unsaved edits stay in its journal) and opens FILE in its place,
+    // or a new building written at its first save when FILE does not exist (Ctrl+N, Ctrl+O).
+    bool openBuilding(const std::string& file);
+    // Writes the building to FILE, which it is from then on (Ctrl+Shift+S).
+    bool saveBuildingAs(const std::string& file);
+    // The first "untitled-N.sav" of the user's folder for buildings that neither exists nor has
+    // a journal: the file of a new building.
+    std::string untitledName() const;
+    // Shows the file panel in the folder of the building's file.
+    void showFilePanel(FilePanel::Mode mode);
 
     // The building with its first cube, placed in the world and registered with the tool.
     [[nodiscard]] bool initBaseShape();
@@ -70,6 +89,9 @@ public:
     void initStatus();
     // Gives the status line the tool's current state; cheap while nothing changed.
     void updateStatus();
+    // Window pixels a pixel of the status line's and the help panel's font takes in a window
+    // that many pixels high: 1 below 1080 lines, 2 from there (at 1440 too), 3 from 1800.
+    static int textScale(int windowHeight);
     // Shows or hides the panel of keys (the H key).
     void toggleHelp();
     // The panel's text: the title of the table of keys, then its entries in two columns.
@@ -95,8 +117,41 @@ public:
     // Owned by the GUI; null until initStatus.
     WindowText* statusWindow = nullptr;
     WindowText* helpWindow = nullptr;
+    FilePanel filePanel;
+    // The eyedropper or the symmetry plane waiting for a right click on a block; empty: none.
+    std::string oneShot;
 
 private:
+    // An open or a save under way, shown in the window once it has taken progressDelay.
+    struct Work {
+        std::string label;
+        double start = 0.0;
+        uint64_t expectedBytes = 0;
+        double lastDraw = -1.0;
+        bool shown = false;
+    };
+    void beginWork(const std::string& label, uint64_t expectedBytes);
+    void endWork() { work = Work(); }
+    // Draws a frame of the background and a bar: fraction from 0 to 1, or below 0 when only
+    // the bytes written are known (the bar then follows expectedBytes when there is one).
+    void workProgress(double fraction, uint64_t bytes);
+    // The size of the file now, else 0: a save of the same building writes about as much.
+    static uint64_t expectedSize(const std::string& file);
+    // Gives the document the title's and the progress bar's hooks.
+    void watchDocument();
+    Work work;
+    // Opens the document on saveName(), loading the file with loadFile, the title following
+    // its edits.
+    void openDocument(bool loadFile);
+    // The file the file panel chose in the last frame, acted on before the next.
+    void actOnPendingFile();
+    void drawToolPanel(const PanelLayout& layout);
+    void drawBlockPanel(const PanelLayout& layout);
+    // Takes a right click for an armed one-shot tool, and the release of a click it took.
+    bool takeOneShotClick(int button, int action);
+    std::string pendingFile;
+    FilePanel::Mode pendingMode = FilePanel::Mode::open;
+    bool oneShotReleasePending = false;
     // Prints the palette and gives it to the "Multi" program; false without that program.
     bool uploadColors();
     // The tool installed by initWorld; only called once it is set.

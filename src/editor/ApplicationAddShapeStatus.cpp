@@ -1,6 +1,7 @@
 // The editor's state on screen: the status line along the window's bottom edge and the panel
 // of keys, both windows of the GUI.
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "editor/ApplicationAddShape.h"
@@ -36,7 +37,14 @@ void ApplicationAddShape::initStatus() {
     placeStatus();
 }
 
+int ApplicationAddShape::textScale(int windowHeight) {
+    return std::max(1, static_cast<int>(std::lround(windowHeight / 720.0)));
+}
+
 void ApplicationAddShape::placeStatus() {
+    // Texts grow with the window: one font pixel a pixel at 720 lines, two at 1440.
+    for (WindowText* text : {statusWindow, helpWindow})
+        if (text != nullptr) text->scale = textScale(height);
     if (statusWindow != nullptr) {
         // A band as wide as the window along its bottom edge, away from the building.
         const int band = statusWindow->fittingHeight();

@@ -16,8 +16,20 @@ bool ApplicationAddShape::manageControlKey(int key, int action, int mods) {
         AddShapeInteractor* tool = buildingTool();
         switch (key) {
             case GLFW_KEY_S:
-                (void)saveBuilding();
+                if (mods & GLFW_MOD_SHIFT)
+                    showFilePanel(FilePanel::Mode::saveAs);
+                else
+                    (void)saveBuilding();
                 return true;
+            case GLFW_KEY_O:
+                showFilePanel(FilePanel::Mode::open);
+                return true;
+            case GLFW_KEY_N: {
+                const std::string file = untitledName();
+                std::cout << "[Information] new building: " << file << std::endl;
+                (void)openBuilding(file);
+                return true;
+            }
             case GLFW_KEY_C:
                 if (tool->copySelection())
                     std::cout << "[Information] selection copied" << std::endl;
@@ -55,6 +67,7 @@ bool ApplicationAddShape::applyEditorToolKey(int key, int mods) {
     }
     switch (key) {
         case GLFW_KEY_ESCAPE:
+            oneShot.clear();
             tool->setTool(Tool::single);
             break;
         case GLFW_KEY_B:
