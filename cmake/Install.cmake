@@ -46,7 +46,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The libraries it links are found by dpkg-shlibdeps; what it opens at run time is named: the
-# GUI's font, and EGL with Mesa's drivers for drawing without a display.
+# GUI's font, libGL for the panels' OpenGL loader, and EGL with Mesa's drivers for drawing
+# without a display.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libegl1, libegl-mesa0, libgl1-mesa-dri")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libegl1, libegl-mesa0, libgl1, libgl1-mesa-dri")
 include(CPack)

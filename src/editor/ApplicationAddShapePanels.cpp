@@ -242,6 +242,8 @@ void ApplicationAddShape::showFilePanel(FilePanel::Mode mode) {
     const std::filesystem::path current(saveName());
     const std::string folder =
         current.has_parent_path() ? current.parent_path().string() : std::string(".");
+    std::cout << "[Information] file panel: "
+              << (mode == FilePanel::Mode::open ? "open" : "save as") << std::endl;
     filePanel.show(mode, folder,
                    mode == FilePanel::Mode::saveAs ? current.filename().string() : std::string());
 }

@@ -22,7 +22,7 @@ Vector4D cross(const Vector4D& a, const Vector4D& b) {
 // Towards the eye, and the picture's right and up directions.
 const Vector4D toEye = unit(1.0f, 0.9f, 1.4f);
 const Vector4D right = unit(1.4f, 0.0f, -1.0f);
-const Vector4D up = cross(right, toEye);
+const Vector4D up = cross(toEye, right);
 const Vector4D toLight = unit(0.4f, 1.0f, 0.7f);
 // A cell's corners lie within half its diagonal of its centre.
 constexpr float halfSpan = 0.87f;

@@ -4,6 +4,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -98,6 +99,10 @@ void PanelLayer::frame(const std::function<void()>& draw) {
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     covered.swap(coveredNext);
     coversAll = coversAllNext;
+    pressedSinceFrame.clear();
+    for (const LateRelease& r : lateReleases)
+        ImGui_ImplGlfw_KeyCallback(window, r.key, r.scancode, GLFW_RELEASE, r.mods);
+    lateReleases.clear();
 }
 
 void PanelLayer::coverCurrentWindow() {
@@ -107,7 +112,16 @@ void PanelLayer::coverCurrentWindow() {
 }
 
 void PanelLayer::key(int key, int scancode, int action, int mods) {
-    if (window != nullptr) ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
+    if (window == nullptr) return;
+    // The panels read the keys held at each frame: a key let go before the frame that would
+    // have seen it down is let go after that frame.
+    if (action == GLFW_PRESS) pressedSinceFrame.push_back(key);
+    if (action == GLFW_RELEASE && std::find(pressedSinceFrame.begin(), pressedSinceFrame.end(),
+                                            key) != pressedSinceFrame.end()) {
+        lateReleases.push_back({key, scancode, mods});
+        return;
+    }
+    ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
 }
 
 void PanelLayer::character(unsigned int codepoint) {

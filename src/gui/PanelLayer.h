@@ -63,6 +63,12 @@ private:
     std::string fontFile;
     float scale = 0.0f;
     std::vector<Rect> covered, coveredNext;
+    // Keys pressed since the last frame, and those of them already let go.
+    struct LateRelease {
+        int key, scancode, mods;
+    };
+    std::vector<int> pressedSinceFrame;
+    std::vector<LateRelease> lateReleases;
     bool coversAll = false, coversAllNext = false;
 };
 

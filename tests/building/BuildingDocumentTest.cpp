@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,13 @@ using namespace velmur;
 using namespace velmur::test;
 
 namespace {
+
+std::string readWhole(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
 
 class BuildingDocumentTest : public BuildingFixture {
 protected:
@@ -319,6 +327,68 @@ TEST_F(BuildingDocumentTest, FailedSavesAndLoadsSayWhyInOneLine) {
     std::filesystem::remove(fileName + ".tmp");
     ASSERT_TRUE(document->save());
     EXPECT_EQ(document->failure(), "");
+}
+
+// Save as: the building goes to the new file, whose journal takes the edits from then on; the
+// former file stays as last saved and loses its journal, whose edits are saved. A save as that
+// fails changes nothing.
+TEST_F(BuildingDocumentTest, SaveAsMovesTheBuildingAndItsJournalToTheNewFile) {
+    auto document = newDocument();
+    CoutCapture quiet;
+    document->open(fileName);
+    ASSERT_TRUE(document->save());
+    const std::string former = readWhole(fileName);
+    ASSERT_TRUE(document->apply(BuildingCommand::fill(0, 0, 0, 2, 2, 2, 1, 0, 1)));
+    ASSERT_TRUE(std::filesystem::exists(fileName + ".journal"));
+
+    const std::string blocked = (folder / "blocked.sav").string();
+    std::filesystem::create_directory(blocked + ".tmp");
+    EXPECT_FALSE(document->saveAs(blocked));
+    EXPECT_EQ(document->fileName(), fileName);
+    EXPECT_TRUE(document->unsaved());
+    EXPECT_TRUE(std::filesystem::exists(fileName + ".journal"));
+
+    const std::string other = (folder / "other.sav").string();
+    ASSERT_TRUE(document->saveAs(other));
+    EXPECT_EQ(document->fileName(), other);
+    EXPECT_FALSE(document->unsaved());
+    EXPECT_TRUE(sameText(readWhole(other), saved(*document)));
+    EXPECT_EQ(readWhole(fileName), former);
+    EXPECT_FALSE(std::filesystem::exists(fileName + ".journal"));
+
+    ASSERT_TRUE(document->apply(BuildingCommand::clear(0, 0, 0, 0, 0, 0)));
+    const std::string edited = saved(*document);
+    document.reset();
+    auto reopened = newDocument();
+    EXPECT_EQ(reopened->open(other), 1u);
+    EXPECT_TRUE(sameText(saved(*reopened), edited));
+}
+
+// A load tells the share of its file read, up to the whole; a save the bytes it wrote.
+TEST_F(BuildingDocumentTest, LoadsAndSavesTellTheirProgress) {
+    auto document = newDocument();
+    CoutCapture quiet;
+    document->open(fileName);
+    ASSERT_TRUE(document->apply(BuildingCommand::fill(0, 0, 0, 39, 39, 39, 0, 0, 0)));
+    uint64_t lastBytes = 0;
+    int saveCalls = 0;
+    document->saveProgress = [&](uint64_t bytes) {
+        EXPECT_GT(bytes, lastBytes);
+        lastBytes = bytes;
+        ++saveCalls;
+    };
+    ASSERT_TRUE(document->save());
+    const uint64_t size = std::filesystem::file_size(fileName);
+    EXPECT_GT(saveCalls, 1);
+    EXPECT_LE(lastBytes, size);
+    EXPECT_GT(lastBytes + (uint64_t(1) << 20), size);
+
+    std::vector<double> shares;
+    document->loadProgress = [&](double share) { shares.push_back(share); };
+    ASSERT_TRUE(document->load());
+    ASSERT_GT(shares.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_DOUBLE_EQ(shares.back(), 1.0);
 }
 
 }  // namespace

@@ -242,6 +242,10 @@ bool EditorSession::click(int button) { return run("xdotool click " + std::to_st
 
 bool EditorSession::key(const std::string& name) { return run("xdotool key " + name); }
 
+bool EditorSession::type(const std::string& text) {
+    return run("xdotool type --delay 40 '" + text + "'");
+}
+
 bool EditorSession::resize(int width, int height) {
     return run("xdotool windowsize --sync " + window + " " + std::to_string(width) + " " +
                std::to_string(height));

@@ -76,6 +76,8 @@ public:
     bool keyUp(const std::string& name);
     // One key press and release, by X key name (F3, Delete, KP_5, ctrl+z).
     bool key(const std::string& name);
+    // Types the text, letters and digits, one key after the other.
+    bool type(const std::string& text);
     // Gives the window that size, as a user dragging its border does.
     bool resize(int width, int height);
     // The window's title, or empty.

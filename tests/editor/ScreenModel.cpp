@@ -8,6 +8,7 @@
 #include "building/BuildingStore.h"
 #include "building/BuildingVoxel.h"
 #include "building/ObjectBuilt.h"
+#include "editor/PanelLayout.h"
 #include "geometry/MaterialBase.h"
 #include "geometry/MaterialManager.h"
 #include "geometry/Shape.h"
@@ -208,8 +209,17 @@ bool ScreenModel::colourAt(double x, double y, Colour& out) const {
     return true;
 }
 
+bool ScreenModel::underPanels(int x, int y) const {
+    const PanelLayout layout = PanelLayout::of(windowWidth, windowHeight);
+    for (const PanelLayout::Rect& r : {layout.tools, layout.blocks})
+        if (x >= r.x - 2 && x < r.x + r.width + 2 && y >= r.y - 2 && y < r.y + r.height + 2)
+            return true;
+    return false;
+}
+
 bool ScreenModel::expected(int x, int y, Colour& out) const {
     if (x < 2 || y < 2 || x >= windowWidth - 2 || y >= windowHeight - 2) return false;
+    if (underPanels(x, y)) return false;
     if (!colourAt(x + 0.5, y + 0.5, out)) return false;
     // Near an edge the rasteriser may give either side: only pixels whose surroundings owe the
     // same colour are checked.

@@ -48,9 +48,10 @@ public:
                  const Matrix4D& view = Matrix4D::getI4()) const;
     const Matrix4D& getProjection() const { return projection; }
 
-    // The colour of pixel (x, y) of the window; false when the pixel is near an edge or under
-    // the beam, where no single colour is owed.
+    // The colour of pixel (x, y) of the window; false when the pixel is near an edge, under
+    // the beam or under the panels along the right edge, where no single colour is owed.
     bool expected(int x, int y, Colour& out) const;
+    bool underPanels(int x, int y) const;
 
     // Pixels at the centres of the faces of one block (or of the marker, block -1) that are in
     // sight; the face owning each is that block's.
