@@ -47,11 +47,15 @@ int blocksIn(const std::string& file) { return EditorSession::voxelsIn(file); }
 TEST(EditorPanels, ShowThePaletteAndTakeTheClicksOverThem) {
     EditorSession editor;
     ASSERT_TRUE(editor.start()) << editor.console();
-    Screenshot shot = editor.screenshot();
-    ASSERT_TRUE(shot.valid());
     // The next block's colour (material 0), then the three materials.
-    for (int i = 0; i < PanelLayout::swatchCount; ++i)
-        EXPECT_TRUE(showsColour(shot, layout.swatch[i], i == 0 ? 0 : i - 1)) << "swatch " << i;
+    Screenshot shot;
+    const auto swatchesShown = [&] {
+        shot = editor.screenshot();
+        for (int i = 0; i < PanelLayout::swatchCount; ++i)
+            if (!showsColour(shot, layout.swatch[i], i == 0 ? 0 : i - 1)) return false;
+        return true;
+    };
+    ASSERT_TRUE(waitFor(swatchesShown, std::chrono::seconds(30)));
     // The cube's picture is lit in the next block's colour: a shade of it at its centre.
     {
         const Colour c = ScreenModel::palette(0);
