@@ -1,7 +1,8 @@
 // What the editor's previews cost a frame over a million-block building in a 1280 × 720 window
 // (the drag of a 64 × 64 × 64 box, drawn as its outer surface, and the paste of a clip of
 // 97,336 blocks), what making the paste's preview costs, and what a box released over the
-// building costs, GL upload included. Compare the last with bench_BuildingCommands' fill.
+// building costs, GL upload included. Compare the last with bench_BuildingCommands' fill. And
+// what the tool and block panels add to a frame.
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
 
@@ -13,9 +14,12 @@
 #include "BenchSupport.h"
 #include "building/BuildingDocument.h"
 #include "editor/AddShapeInteractor.h"
+#include "editor/PanelLayout.h"
+#include "editor/ToolPanels.h"
 #include "exchange/BuildingPicture.h"
 #include "exchange/Palette.h"
 #include "geometry/Triangle.h"
+#include "gui/PanelLayer.h"
 #include "render/GLHeaders.h"
 #include "scene/Compound3D.h"
 #include "scene/Shape3D.h"
@@ -125,6 +129,28 @@ void BM_Frame(benchmark::State& state) {
     state.SetLabel(preview == 0 ? "no preview" : preview == 1 ? "box drag 64^3" : "paste 46^3");
 }
 BENCHMARK(BM_Frame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A frame without preview, with the editor's panels drawn over it.
+void BM_FrameWithPanels(benchmark::State& state) {
+    Scene& s = scene();
+    Quiet quiet;
+    PanelLayer panels;
+    if (!panels.init(glfwGetCurrentContext(), "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
+        std::abort();
+    const PanelLayout layout = PanelLayout::of(width, height);
+    Vector4D colours[Palette::size];
+    for (unsigned int code = 0; code < Palette::size; ++code) colours[code] = Palette::colour(code);
+    std::string oneShot;
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        s.world.update();
+        s.world.draw();
+        panels.frame(
+            [&] { ToolPanels::draw(layout, panels, s.tool, colours, Palette::size, oneShot); });
+        glFinish();
+    }
+}
+BENCHMARK(BM_FrameWithPanels)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Making the paste's preview of 97,336 blocks, once when Ctrl+V is pressed and at each turn.
 void BM_PastePreviewMade(benchmark::State& state) {

@@ -15,7 +15,6 @@ class AddShapeInteractor;
 class BuildingDocument;
 class ObjectBuilt;
 class WindowText;
-struct PanelLayout;
 
 // The voxel-building editor: one building in the world, the building tool with its preview, a
 // palette of six colours for the "Multi" program, and function and keypad keys for saving,
@@ -145,8 +144,6 @@ private:
     void openDocument(bool loadFile);
     // The file the file panel chose in the last frame, acted on before the next.
     void actOnPendingFile();
-    void drawToolPanel(const PanelLayout& layout);
-    void drawBlockPanel(const PanelLayout& layout);
     // Takes a right click for an armed one-shot tool, and the release of a click it took.
     bool takeOneShotClick(int button, int action);
     std::string pendingFile;

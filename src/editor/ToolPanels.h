@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "editor/PanelLayout.h"
+#include "math/Vector4D.h"
+
+namespace velmur {
+
+class AddShapeInteractor;
+class PanelLayer;
+
+// The tool panel and the block panel, drawn with Dear ImGui in each frame of the panels: the
+// tools, the nine blocks lit in the next block's orientation and colour, the next block's colour
+// and the three materials. A click acts on the tool at once and says so in the log.
+class ToolPanels {
+public:
+    // colors: the colour of each material code, colorCount of them. oneShot: the tool that waits
+    // for a right click on a block ("eyedropper", "symmetry"), or empty; a click may arm it.
+    static void draw(const PanelLayout& layout, PanelLayer& panels, AddShapeInteractor& tool,
+                     const Vector4D* colors, int colorCount, std::string& oneShot);
+
+private:
+    static void drawTools(const PanelLayout& layout, PanelLayer& panels, AddShapeInteractor* tool,
+                          std::string& oneShot);
+    static void drawBlocks(const PanelLayout& layout, PanelLayer& panels, AddShapeInteractor* tool,
+                           const Vector4D* colors, int colorCount);
+};
+
+}  // namespace velmur
