@@ -134,6 +134,12 @@ void Application3D::manageCursorPos(GLFWwindow*, double x, double y) {
     if (world != nullptr) (void)mouseCamera.follow(*world, x, y);
     if (gui != nullptr && gui->moveCursor(guiEvent)) return;
     if (world == nullptr) return;
+    // Over a panel the pointer points at the panel, not at a cell behind it.
+    if (panels.covers(x, y)) {
+        if (interactor != nullptr) interactor->move(nullptr, nullptr, nullptr, nullptr);
+        world->moveSelectionBeam(guiEvent.x, guiEvent.y);
+        return;
+    }
     pointAt(guiEvent.x, guiEvent.y);
 }
 
