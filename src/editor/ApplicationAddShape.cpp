@@ -187,9 +187,13 @@ void ApplicationAddShape::updateTitle() {
 
 void ApplicationAddShape::manageKey(GLFWwindow* window, int key, int scancode, int action,
                                     int mods) {
-    // A text field or the file panel has the keyboard. Esc closes the file panel at once: the
-    // keys that follow it are the tools' again.
-    if (filePanel.isShown() && key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) filePanel.hide();
+    // A text field or the file panel has the keyboard. Esc closes the file panel at once (the
+    // keys that follow it are the tools' again), and Enter chooses even while the name field
+    // does not have the keyboard yet.
+    if (filePanel.isShown() && action == GLFW_PRESS) {
+        if (key == GLFW_KEY_ESCAPE) filePanel.hide();
+        if (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER) filePanel.confirm();
+    }
     if (panelsTakeKey(key, scancode, action, mods) || filePanel.isShown()) return;
     // Ctrl+Z is not the Z of the camera: it stops here.
     if (manageUndoKey(key, action, mods) || manageControlKey(key, action, mods)) return;

@@ -46,6 +46,8 @@ public:
     // A right click that an armed one-shot tool takes goes no further.
     void manageButton(GLFWwindow* window, int button, int action, int mods) override;
     void drawPanels() override;
+    // While the file panel is shown, what is typed goes to its name field.
+    void manageChar(GLFWwindow* window, unsigned int codepoint) override;
     // Starts the panels on the window; false, with a log line, when they cannot start.
     [[nodiscard]] bool initPanels();
 

@@ -109,6 +109,13 @@ void ApplicationAddShape::manageButton(GLFWwindow* window, int button, int actio
     Application3D::manageButton(window, button, action, mods);
 }
 
+void ApplicationAddShape::manageChar(GLFWwindow* window, unsigned int codepoint) {
+    if (filePanel.isShown())
+        filePanel.type(codepoint);
+    else
+        Application3D::manageChar(window, codepoint);
+}
+
 void ApplicationAddShape::showFilePanel(FilePanel::Mode mode) {
     const std::filesystem::path current(saveName());
     const std::string folder =
@@ -116,7 +123,8 @@ void ApplicationAddShape::showFilePanel(FilePanel::Mode mode) {
     std::cout << "[Information] file panel: "
               << (mode == FilePanel::Mode::open ? "open" : "save as") << std::endl;
     filePanel.show(mode, folder,
-                   mode == FilePanel::Mode::saveAs ? current.filename().string() : std::string());
+                   mode == FilePanel::Mode::saveAs ? current.filename().string() : std::string(),
+                   saveName());
 }
 
 void ApplicationAddShape::actOnPendingFile() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 
 #include "gui/PanelLayer.h"
 
@@ -57,8 +58,12 @@ std::string FilePanel::chosenPath(Mode mode, const std::string& folder, const st
     return path.lexically_normal().string();
 }
 
-void FilePanel::show(Mode newMode, const std::string& newFolder, const std::string& newName) {
+void FilePanel::show(Mode newMode, const std::string& newFolder, const std::string& newName,
+                     const std::string& currentFile) {
     mode = newMode;
+    current =
+        currentFile.empty() ? std::string() : fs::path(currentFile).lexically_normal().string();
+    replacing.clear();
     shown = true;
     focusName = true;
     std::snprintf(name, sizeof name, "%s", newName.c_str());
@@ -89,20 +94,21 @@ std::string FilePanel::draw(PanelLayer& layer, float scale) {
                      ImGuiWindowFlags_NoSavedSettings);
     ImGui::TextUnformatted(folder.c_str());
     std::string chosen;
-    const float footer = ImGui::GetFrameHeightWithSpacing() * 2.0f;
+    // The name field and the buttons, and the question before replacing a file.
+    const float footer = ImGui::GetFrameHeightWithSpacing() * (replacing.empty() ? 2.0f : 3.0f);
     ImGui::BeginChild("entries", ImVec2(0, -footer), true);
     std::string next;
+    bool doubleClicked = false;
     for (const Entry& entry : entries) {
         const std::string label = entry.folder ? entry.name + "/" : entry.name;
-        const bool current = !entry.folder && entry.name == name;
-        if (ImGui::Selectable(label.c_str(), current, ImGuiSelectableFlags_AllowDoubleClick)) {
+        const bool named = !entry.folder && entry.name == name;
+        if (ImGui::Selectable(label.c_str(), named, ImGuiSelectableFlags_AllowDoubleClick)) {
             if (entry.folder) {
                 next = entry.name == ".." ? fs::path(folder).parent_path().string()
                                           : (fs::path(folder) / entry.name).string();
             } else {
                 std::snprintf(name, sizeof name, "%s", entry.name.c_str());
-                if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
-                    chosen = chosenPath(mode, folder, name);
+                if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) doubleClicked = true;
             }
         }
     }
@@ -115,14 +121,25 @@ std::string FilePanel::draw(PanelLayer& layer, float scale) {
         ImGui::SetKeyboardFocusHere();
         focusName = false;
     }
+    if (nameActive) {
+        for (unsigned int c : typed) ImGui::GetIO().AddInputCharacter(c);
+        typed.clear();
+    }
     ImGui::SetNextItemWidth(-1.0f);
     const bool entered =
         ImGui::InputText("##name", name, sizeof name, ImGuiInputTextFlags_EnterReturnsTrue);
+    nameActive = ImGui::IsItemActive();
+    if (!replacing.empty() && chosenPath(mode, folder, name) == replacing)
+        ImGui::TextColored(ImVec4(1.0f, 0.6f, 0.3f, 1.0f), "%s exists: Save again to replace it",
+                           fs::path(replacing).filename().c_str());
     const bool confirmed = ImGui::Button(mode == Mode::open ? "Open" : "Save");
     ImGui::SameLine();
     const bool cancelled =
         ImGui::Button("Cancel") || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape));
-    if (entered || confirmed) {
+    // An Enter waits for what was typed before it.
+    const bool requested = confirmRequested && typed.empty();
+    if (requested) confirmRequested = false;
+    if (entered || confirmed || doubleClicked || requested) {
         const std::string path = chosenPath(mode, folder, name);
         std::error_code error;
         if (fs::is_directory(path, error)) {
@@ -130,6 +147,13 @@ std::string FilePanel::draw(PanelLayer& layer, float scale) {
             enter(path);
             name[0] = '\0';
             focusName = true;
+        } else if (mode == Mode::saveAs && path != current && path != replacing &&
+                   fs::exists(path, error)) {
+            // Another building is not written over at the first asking.
+            replacing = path;
+            focusName = true;
+            std::cout << "[Information] " << path << " exists: save again to replace it"
+                      << std::endl;
         } else {
             chosen = path;
         }

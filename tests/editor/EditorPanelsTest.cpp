@@ -99,7 +99,8 @@ TEST(EditorPanels, ShowThePaletteAndTakeTheClicksOverThem) {
 }
 
 // Save as names the building's new file, Ctrl+N starts an untitled one, Ctrl+O opens the first
-// again with its unsaved edit from its journal; keys typed in the panel do not reach the tools.
+// again with its unsaved edit from its journal; keys typed in the panel do not reach the tools;
+// another building is replaced only at the second asking.
 TEST(EditorPanels, TheFilePanelSavesAsAndOpens) {
     EditorSession editor;
     ASSERT_TRUE(editor.start()) << editor.console();
@@ -139,6 +140,18 @@ TEST(EditorPanels, TheFilePanelSavesAsAndOpens) {
     })) << editor.title();
     ASSERT_TRUE(editor.key("ctrl+s"));
     EXPECT_TRUE(waitFor([&] { return blocksIn(tower) == 2; }));
+
+    // Another building is replaced by a save as only when asked twice.
+    const std::string other = editor.dataDir() + "other.sav";
+    std::ofstream(other) << buildingSave({{0, 0, 0, 0, 1}, {1, 0, 0, 0, 1}, {2, 0, 0, 0, 1}});
+    ASSERT_TRUE(editor.key("ctrl+shift+s"));
+    ASSERT_TRUE(editor.waitForLog("[Information] file panel: save as", 2));
+    ASSERT_TRUE(editor.type("other"));
+    ASSERT_TRUE(editor.key("Return"));
+    ASSERT_TRUE(editor.waitForLog("[Information] " + other + " exists: save again to replace it"));
+    EXPECT_EQ(blocksIn(other), 3);
+    ASSERT_TRUE(editor.key("Return"));
+    EXPECT_TRUE(waitFor([&] { return blocksIn(other) == 2; }));
     EXPECT_EQ(editor.countLog("[ERROR]"), 0);
     EXPECT_EQ(editor.close(), 0);
 }
