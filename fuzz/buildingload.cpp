@@ -36,7 +36,8 @@ std::string savedGrid(const ObjectBuilt& building) {
     return out.str();
 }
 
-// Adds and removes a block at the first cell of every cluster; the grid must come back as it was.
+// Adds and removes a block at the first cell of every cluster; the grid must come back as it was
+// once the cluster's store is put back as an undo puts it.
 // (The meshes of a hand-written file need not match its grid, so they are only exercised.)
 void edit(ObjectBuilt& building) {
     const long long s = building.voxels.size;
@@ -56,10 +57,14 @@ void edit(ObjectBuilt& building) {
             continue;
         }
         const std::string before = savedGrid(building);
+        const ObjectBuilt::ClusterStore store = building.getClusterStore(key);
         if (!building.addBlockLocal(block, cell[0], cell[1], cell[2],
                                     BuildingVoxel::matricesRotation[7], material))
             __builtin_trap();
         if (!building.removeBlockLocal(cell[0], cell[1], cell[2])) __builtin_trap();
+        // A cluster read without cells (its record says empty) gets them with its first block
+        // and keeps them, all empty, after its last goes: undo gives the record back, as here.
+        building.restoreClusterStore(key, store);
         if (savedGrid(building) != before) __builtin_trap();
     }
 }
