@@ -199,9 +199,7 @@ BuildingInteractor::Ground BuildingInteractor::ground() const {
 }
 
 bool BuildingInteractor::pickGround(const Vector4D& origin, const Vector4D& direction) {
-    // For now the ground serves an empty building only: around blocks it would take the clicks
-    // and cover the view that the faces' own picks and pictures are made for.
-    if (building == nullptr || building->getBlockCount() > 0) return false;
+    if (building == nullptr) return false;
     Matrix4D inverse = Matrix4D::getI4();
     const IObject3D* placed = building->compound;
     if (placed && placed->matrixObject && !placed->matrixObject->invert(inverse)) return false;

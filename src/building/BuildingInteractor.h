@@ -106,8 +106,8 @@ public:
         int around[3] = {0, 0, 0};
     };
     // Off when on; else on across the rotation axis through the centre of the block under the
-    // cursor, or, throughFace, through the face under it (for buildings of even width). False
-    // when neither could be done.
+    // cursor, or, throughFace, through the face under it (for buildings of even width); the new
+    // state is logged. False when neither could be done.
     bool toggleSymmetry(bool throughFace);
     const Symmetry& getSymmetry() const { return symmetry; }
     // The command and, with symmetry on, its mirror image, as one.

@@ -31,6 +31,7 @@ bool BuildingInteractor::toggleSymmetry(bool throughFace) {
     if (symmetry.on) {
         symmetry.on = false;
         updateTool();
+        std::cout << "[Information] symmetry off" << std::endl;
         return true;
     }
     if (!toolPlaced || building == nullptr) return false;
@@ -48,6 +49,8 @@ bool BuildingInteractor::toggleSymmetry(bool throughFace) {
     }
     symmetry.on = true;
     updateTool();
+    std::cout << "[Information] symmetry across " << static_cast<char>('x' + axis) << " = "
+              << symmetry.plane2 * 0.5 << std::endl;
     return true;
 }
 

@@ -280,11 +280,6 @@ bool AddShapeInteractor::release(IObject3D* object, const Triangle* triangle,
 
 void AddShapeInteractor::updateGroundGrid() {
     if (!groundGrid) return;
-    // Drawn while it takes clicks: when there is no block to click on.
-    if (getBuilding() && getBuilding()->getBlockCount() > 0) {
-        groundGrid->hide();
-        return;
-    }
     const Ground g = ground();
     if (groundDrawn && g == drawnGround) {
         groundGrid->show();

@@ -92,11 +92,6 @@ bool ApplicationAddShape::takeOneShotClick(int button, int action) {
     if (action != GLFW_PRESS || oneShot.empty() || panels.covers(cursorX, cursorY)) return false;
     AddShapeInteractor* tool = buildingTool();
     const bool done = oneShot == "eyedropper" ? tool->pickUpBlock() : tool->toggleSymmetry(false);
-    if (done && oneShot == "symmetry") {
-        const BuildingInteractor::Symmetry& mirror = tool->getSymmetry();
-        std::cout << "[Information] symmetry across " << static_cast<char>('x' + mirror.axis)
-                  << " = " << mirror.plane2 * 0.5 << std::endl;
-    }
     // A click beside every block keeps the tool waiting for one on a block.
     if (!done) return true;
     oneShot.clear();

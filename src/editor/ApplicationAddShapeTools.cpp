@@ -89,15 +89,7 @@ bool ApplicationAddShape::applyEditorToolKey(int key, int mods) {
             (void)tool->pickUpBlock();
             return true;
         case GLFW_KEY_N:
-            if (tool->toggleSymmetry((mods & GLFW_MOD_SHIFT) != 0)) {
-                const BuildingInteractor::Symmetry& mirror = tool->getSymmetry();
-                std::cout << "[Information] symmetry ";
-                if (mirror.on)
-                    std::cout << "across " << static_cast<char>('x' + mirror.axis) << " = "
-                              << mirror.plane2 * 0.5 << std::endl;
-                else
-                    std::cout << "off" << std::endl;
-            }
+            (void)tool->toggleSymmetry((mods & GLFW_MOD_SHIFT) != 0);
             return true;
         case GLFW_KEY_BACKSPACE:
             (void)tool->removeSelection();

@@ -70,7 +70,6 @@ void ToolPanels::drawTools(const PanelLayout& layout, PanelLayer& panels, AddSha
         } else if (i == 6 && tool->getSymmetry().on) {
             oneShot.clear();
             (void)tool->toggleSymmetry(false);
-            std::cout << "[Information] symmetry off" << std::endl;
         } else {
             // One shot: the next right click on a block takes it, or puts the plane through it.
             oneShot = i == 5 ? "eyedropper" : "symmetry";

@@ -16,8 +16,7 @@ namespace velmur::test {
 
 namespace {
 
-constexpr int farX = 60, farY = 60;  // a point of the window far from the building
-constexpr double margin = 2.0;       // pixels along the outline where no colour is owed
+constexpr double margin = 2.0;  // pixels along the outline where no colour is owed
 
 using Point = std::pair<double, double>;
 
@@ -131,6 +130,10 @@ double outside(const std::vector<Point>& hull, double x, double y) {
             for (int x = left; x < right; ++x) {
                 const double away = outside(hull, x, y);
                 if (std::fabs(away) <= margin) continue;
+                // Around the cube the ground's lines and the beam may be drawn.
+                if (away > 0.0 && (cube.model.nearGroundLine(x + 0.5, y + 0.5, cube.view) ||
+                                   cube.model.underBeam(x + 0.5, y + 0.5)))
+                    continue;
                 const int d = shot.distance(x, y, clearRed, clearGreen, clearBlue);
                 const bool inside = away < 0.0;
                 if (inside ? d > 12 : d <= 6) continue;
@@ -155,8 +158,10 @@ TEST(EditorMouseCamera, DragsAndWheelMoveTheCubeWhereTheCameraSays) {
     EditorSession editor;
     ASSERT_TRUE(editor.start()) << editor.console();
     ScreenModel model;
+    model.setBlocks({{0, 0, 0, 0, 0}});
+    model.setPointer(parkX, parkY);
     CubeOnScreen cube{model};
-    ASSERT_TRUE(editor.moveTo(farX, farY));
+    ASSERT_TRUE(editor.moveTo(parkX, parkY));
     ASSERT_TRUE(showsTheCube(editor, cube)) << "at start";
     const float perPixel = MouseCamera::radiansPerPixel;
 
@@ -170,7 +175,7 @@ TEST(EditorMouseCamera, DragsAndWheelMoveTheCubeWhereTheCameraSays) {
     ASSERT_TRUE(editor.moveTo(cubeX + 40, cubeY - 20));
     ASSERT_TRUE(editor.moveTo(cubeX + dx, cubeY + dy));
     ASSERT_TRUE(editor.mouseUp(2));
-    ASSERT_TRUE(editor.moveTo(farX, farY));
+    ASSERT_TRUE(editor.moveTo(parkX, parkY));
     const Point before = cube.centre();
     const Vector4D inCamera = cube.view * grabbed;
     cube.view = translation(inCamera) * Matrix4D::getRx(dy * perPixel) *
@@ -188,7 +193,7 @@ TEST(EditorMouseCamera, DragsAndWheelMoveTheCubeWhereTheCameraSays) {
     ASSERT_TRUE(editor.moveTo(ax, ay));
     ASSERT_TRUE(editor.click(4));
     ASSERT_TRUE(editor.click(4));
-    ASSERT_TRUE(editor.moveTo(farX, farY));
+    ASSERT_TRUE(editor.moveTo(parkX, parkY));
     const Vector4D toward = cube.view * target;
     cube.view = translation(toward * (0.8f * 0.8f - 1.0f)) * cube.view;
     EXPECT_TRUE(showsTheCube(editor, cube)) << "after two wheel steps";
@@ -202,7 +207,7 @@ TEST(EditorMouseCamera, DragsAndWheelMoveTheCubeWhereTheCameraSays) {
     ASSERT_TRUE(editor.moveTo(ax + px, ay + py));
     ASSERT_TRUE(editor.mouseUp(2));
     ASSERT_TRUE(editor.keyUp("shift"));
-    ASSERT_TRUE(editor.moveTo(farX, farY));
+    ASSERT_TRUE(editor.moveTo(parkX, parkY));
     const float depth = -(cube.view * grabbed).z;
     const Matrix4D& projection = model.getProjection();
     cube.view = translation(Vector4D(2.0f * px * depth / (ScreenModel::width * projection.m[0]),

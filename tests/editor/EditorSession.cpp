@@ -79,6 +79,8 @@ std::string readFile(const std::string& fileName) {
 bool fileExists(const std::string& fileName) { return fs::exists(fileName); }
 
 int Screenshot::distance(int x, int y, int r, int g, int b) const {
+    // Off the picture nothing matches.
+    if (x < 0 || y < 0 || x >= width || y >= height) return 255;
     const unsigned char* p = &rgb[3 * (static_cast<size_t>(y) * width + x)];
     return std::max({std::abs(p[0] - r), std::abs(p[1] - g), std::abs(p[2] - b)});
 }

@@ -124,5 +124,7 @@ private:
 // The window's clear colour and the screen point of the first cube.
 constexpr int clearRed = 128, clearGreen = 128, clearBlue = 153;
 constexpr int cubeX = 720, cubeY = 392;
+// A point over the tool panel of a 1280 × 720 window: a pointer parked there marks no cell.
+constexpr int parkX = 1200, parkY = 11;
 
 }  // namespace velmur::test

@@ -22,7 +22,7 @@ namespace velmur::test {
 
 namespace {
 
-constexpr int farX = 60, farY = 60;  // inside the panel of keys, far from the building
+constexpr int farX = 60, farY = 60;  // from the window's right edge and top: over the tool panel
 constexpr double tolerance = 12.0;   // per channel: the scene's lighting is computed in floats
 constexpr double panelAlpha = 153.0 / 255.0;
 
@@ -183,8 +183,8 @@ TEST(EditorStatusPixels, StatusLineAndKeysShowTheToolWithoutHidingTheBuilding) {
         if (step.key) {
             ASSERT_TRUE(editor.key(step.key)) << "case " << step.name;
         }
-        const int x = step.onCube ? cubeFaceX : farX;
-        const int y = step.onCube ? cubeFaceY : farY;
+        const int x = step.onCube ? cubeFaceX : parkX;
+        const int y = step.onCube ? cubeFaceY : parkY;
         ASSERT_TRUE(editor.moveTo(x, y)) << "case " << step.name;
         model.setPointer(x, y);
         const bool removal = std::string(step.line).rfind("removal", 0) == 0;
@@ -258,10 +258,10 @@ TEST(EditorStatusPixels, AFailedSaveOrLoadIsSaidInRedUntilTheNextKey) {
     EditorSession editor;
     const std::string file = editor.rootDir() + "house.sav";
     ASSERT_TRUE(editor.start({file})) << editor.console();
-    ASSERT_TRUE(editor.moveTo(farX, farY));
+    ASSERT_TRUE(editor.moveTo(parkX, parkY));
     ScreenModel model;
     model.setBlocks({{0, 0, 0, 0, 0}});
-    model.setPointer(farX, farY);
+    model.setPointer(parkX, parkY);
     struct Case {
         const char* name;
         const char* key;

@@ -1,16 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "editor/EditorSession.h"
+#include "editor/ScreenModel.h"
 
 namespace velmur::test {
 
 namespace {
 
-constexpr int farX = 60, farY = 60;  // a point of the window far from the building
 // The part of the window where the building stands.
 constexpr int areaX0 = 440, areaY0 = 180, areaX1 = 1000, areaY1 = 620;
 
@@ -18,18 +20,32 @@ int buildingPixels(const Screenshot& shot) {
     return shot.countDifferent(areaX0, areaY0, areaX1, areaY1, clearRed, clearGreen, clearBlue, 12);
 }
 
-// A screenshot on which the building is drawn: the first cube's face is not the clear colour,
-// the far corner is.
-bool buildingDrawn(const Screenshot& shot) {
-    return shot.valid() && shot.distance(cubeX, cubeY, clearRed, clearGreen, clearBlue) > 20 &&
-           shot.distance(farX, farY, clearRed, clearGreen, clearBlue) <= 3;
+// A pixel far from the building that the grid leaves clear: the middle of a ground cell,
+// between the lines.
+std::pair<int, int> clearPoint() {
+    ScreenModel model;
+    model.setBlocks({{0, 0, 0, 0, 0}});
+    double x = 0.0, y = 0.0;
+    Colour owed;
+    if (model.project(Vector4D(-3.5f, 0.0f, -1.5f, 1.0f), x, y) &&
+        model.expected(int(x), int(y), owed) && owed == ScreenModel::clear())
+        return {int(x), int(y)};
+    return {-1, -1};
 }
 
-// Right-click on the point of the first cube, the pointer then parked away from the building.
+// A screenshot on which the building is drawn: the first cube's face is not the clear colour,
+// a point far from it is.
+bool buildingDrawn(const Screenshot& shot) {
+    static const std::pair<int, int> far = clearPoint();
+    return shot.valid() && shot.distance(cubeX, cubeY, clearRed, clearGreen, clearBlue) > 20 &&
+           shot.distance(far.first, far.second, clearRed, clearGreen, clearBlue) <= 3;
+}
+
+// Right-click on the point of the first cube, the pointer then parked over a panel.
 void clickCube(EditorSession& editor) {
     ASSERT_TRUE(editor.moveTo(cubeX, cubeY));
     ASSERT_TRUE(editor.click(3));
-    ASSERT_TRUE(editor.moveTo(farX, farY));
+    ASSERT_TRUE(editor.moveTo(parkX, parkY));
 }
 
 }  // namespace
@@ -63,7 +79,7 @@ TEST(Editor, ClicksAddAndRemoveBlocksAsTheModeKeysSay) {
     };
     EditorSession editor;
     ASSERT_TRUE(editor.start()) << editor.console();
-    ASSERT_TRUE(editor.moveTo(farX, farY));
+    ASSERT_TRUE(editor.moveTo(parkX, parkY));
     ASSERT_TRUE(waitFor([&] { return buildingDrawn(editor.screenshot()); }));
     int pixels = buildingPixels(editor.screenshot());
     for (const Step& step : steps) {
@@ -80,6 +96,73 @@ TEST(Editor, ClicksAddAndRemoveBlocksAsTheModeKeysSay) {
         }
         pixels = buildingPixels(editor.screenshot());
     }
+    EXPECT_EQ(editor.close(), 0) << editor.console();
+}
+
+// The ground's grid lies under the building's lowest cells: its lines are drawn between clear
+// cells, and a click on it adds a block there, beside a building and once it is emptied.
+TEST(Editor, TheGroundTakesClicksBesideTheBuildingAndOnceItIsEmptied) {
+    EditorSession editor;
+    ASSERT_TRUE(editor.start()) << editor.console();
+    ScreenModel model;
+    model.setBlocks({{0, 0, 0, 0, 0}});
+    model.setPointer(parkX, parkY);
+    ASSERT_TRUE(editor.moveTo(parkX, parkY));
+    auto pixel = [&](float x, float z) {
+        double px = 0.0, py = 0.0;
+        model.project(Vector4D(x, 0.0f, z, 1.0f), px, py);
+        return std::make_pair(int(px), int(py));
+    };
+    // Seen from here the lines along x are the wider ones: the line z = -3, and the middle of
+    // the cell beside it.
+    const auto line = pixel(7.5f, -3.0f), middle = pixel(7.5f, -2.5f);
+    Colour owed;
+    ASSERT_TRUE(model.nearGroundLine(line.first + 0.5, line.second + 0.5));
+    ASSERT_TRUE(model.expected(middle.first, middle.second, owed));
+    ASSERT_EQ(owed, ScreenModel::clear());
+    int onLine = 0, besideLine = 0;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const Screenshot shot = editor.screenshot();
+            onLine = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                onLine = std::max(onLine, shot.distance(line.first, line.second + dy, clearRed,
+                                                        clearGreen, clearBlue));
+            besideLine =
+                shot.distance(middle.first, middle.second, clearRed, clearGreen, clearBlue);
+            return onLine > 6 && besideLine <= 3;
+        },
+        std::chrono::seconds(10)))
+        << "the line z = -3 drawn (" << onLine << " from clear), the cell beside it clear ("
+        << besideLine << ")";
+
+    // The ground cell (5, -2) beside the cube: the block goes on it.
+    const auto ground = pixel(5.5f, -1.5f);
+    const std::string journal = editor.savePath() + ".journal";
+    auto clickGround = [&] {
+        return editor.moveTo(ground.first, ground.second) && editor.click(3) &&
+               editor.moveTo(parkX, parkY);
+    };
+    ASSERT_TRUE(clickGround());
+    EXPECT_TRUE(waitFor([&] {
+        return readFile(journal).find("\nadd 5 0 -2 0 0 0 #") != std::string::npos;
+    })) << readFile(journal);
+    ASSERT_TRUE(editor.save());
+    EXPECT_EQ(editor.savedVoxels(), 2);
+
+    // Both blocks removed, the ground still takes the first block again.
+    ASSERT_TRUE(editor.key("Delete"));
+    clickCube(editor);
+    ASSERT_TRUE(editor.moveTo(ground.first, ground.second - 20));
+    ASSERT_TRUE(editor.moveTo(ground.first, ground.second));
+    ASSERT_TRUE(editor.click(3));
+    ASSERT_TRUE(editor.save());
+    ASSERT_EQ(editor.savedVoxels(), 0);
+    ASSERT_TRUE(editor.key("Insert"));
+    ASSERT_TRUE(clickGround());
+    ASSERT_TRUE(editor.save());
+    EXPECT_EQ(editor.savedVoxels(), 1);
+    EXPECT_EQ(editor.countLog("[ERROR]"), 0);
     EXPECT_EQ(editor.close(), 0) << editor.console();
 }
 

@@ -1,6 +1,7 @@
 #include "editor/ScreenModel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <sstream>
 
@@ -116,6 +117,23 @@ void ScreenModel::setBlocks(const std::vector<Block>& blocks) {
     faces.clear();
     for (size_t n = 0; n < blocks.size(); ++n)
         addBlockFaces(blocks[n], static_cast<int>(n), false, faces);
+    // The ground lies under the lowest cells and reaches a margin past the building's sides.
+    ground = Ground();
+    if (blocks.empty()) return;
+    ground.y = blocks.front().j;
+    ground.low[0] = ground.high[0] = blocks.front().i;
+    ground.low[1] = ground.high[1] = blocks.front().k;
+    for (const Block& b : blocks) {
+        ground.y = std::min(ground.y, b.j);
+        ground.low[0] = std::min(ground.low[0], b.i);
+        ground.low[1] = std::min(ground.low[1], b.k);
+        ground.high[0] = std::max(ground.high[0], b.i + 1);
+        ground.high[1] = std::max(ground.high[1], b.k + 1);
+    }
+    for (int a = 0; a < 2; ++a) {
+        ground.low[a] -= groundMargin;
+        ground.high[a] += groundMargin;
+    }
 }
 
 void ScreenModel::setMarker(const Block& cell, bool removal) {
@@ -193,10 +211,54 @@ Colour ScreenModel::lit(const Face& face, const Vector4D& point) const {
     return out;
 }
 
+bool ScreenModel::groundAt(double x, double y, const Matrix4D& toLocal, double& cellX,
+                           double& cellZ, double& distance) const {
+    const Vector4D eye = toLocal * Vector4D(0.0f, 0.0f, 0.0f, 1.0f);
+    const Vector4D ray = toLocal * unit(rayThrough(x, y));
+    // Only from above: the ground is the top of the cells below it.
+    if (!(ray.y < 0.0f) || !(eye.y > ground.y)) return false;
+    const double t = (ground.y - eye.y) / ray.y;
+    cellX = eye.x + t * ray.x;
+    cellZ = eye.z + t * ray.z;
+    distance = t * std::sqrt(dot(ray, ray));
+    return true;
+}
+
+bool ScreenModel::nearGroundLine(double x, double y, const Matrix4D& view) const {
+    Matrix4D toLocal;
+    if (!(view * placement).invert(toLocal)) return false;
+    double gx = 0.0, gz = 0.0, distance = 0.0;
+    if (!groundAt(x, y, toLocal, gx, gz, distance)) return false;
+    // The ground a pixel covers there: lines closer than a few of those may reach the pixel.
+    double footprint = 0.0;
+    for (const auto& step : {std::array<double, 2>{1.0, 0.0}, std::array<double, 2>{0.0, 1.0}}) {
+        double nx = 0.0, nz = 0.0, unused = 0.0;
+        if (!groundAt(x + step[0], y + step[1], toLocal, nx, nz, unused)) return true;
+        footprint = std::max(footprint, std::hypot(nx - gx, nz - gz));
+    }
+    const double reach = 0.015 + 2.5 * footprint;
+    if (gx < ground.low[0] - reach || gx > ground.high[0] + reach || gz < ground.low[1] - reach ||
+        gz > ground.high[1] + reach)
+        return false;
+    return std::fabs(gx - std::round(gx)) < reach || std::fabs(gz - std::round(gz)) < reach;
+}
+
+bool ScreenModel::underBeam(double x, double y) const {
+    return beam && rayToSegment(unit(rayThrough(x, y)), beamStart, beamEnd) < 1.6 * beamRadius;
+}
+
 bool ScreenModel::colourAt(double x, double y, Colour& out) const {
     const Vector4D d = unit(rayThrough(x, y));
-    if (beam && rayToSegment(d, beamStart, beamEnd) < 1.6 * beamRadius) return false;
+    if (underBeam(x, y)) return false;
     const Hit scene = cast(d, faces);
+    if (nearGroundLine(x, y)) {
+        // Blocks stand on the ground: a face in front hides the lines behind it.
+        double gx = 0.0, gz = 0.0, groundDistance = 0.0;
+        Matrix4D toLocal;
+        if (!placement.invert(toLocal) || !groundAt(x, y, toLocal, gx, gz, groundDistance) ||
+            scene.face == nullptr || scene.distance >= groundDistance)
+            return false;
+    }
     out = scene.face ? lit(*scene.face, scaled(d, scene.distance)) : clear();
     const Hit shown = cast(d, marker);
     if (shown.face && (scene.face == nullptr || shown.distance <= scene.distance)) {

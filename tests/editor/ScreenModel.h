@@ -52,6 +52,11 @@ public:
     // the beam or under the panels along the right edge, where no single colour is owed.
     bool expected(int x, int y, Colour& out) const;
     bool underPanels(int x, int y) const;
+    // Whether the laser beam may colour pixel (x, y).
+    bool underBeam(double x, double y) const;
+    // Whether a line of the ground grid may colour pixel (x, y), the scene seen through view,
+    // whatever faces are in front: the lines are thin and faint, so no colour is owed near one.
+    bool nearGroundLine(double x, double y, const Matrix4D& view = Matrix4D::getI4()) const;
 
     // Pixels at the centres of the faces of one block (or of the marker, block -1) that are in
     // sight; the face owning each is that block's.
@@ -79,6 +84,14 @@ private:
         const Face* face = nullptr;
         double distance = 0.0;
     };
+    // The ground grid's plane and extent in cells: the lines at every whole x from low[0] to
+    // high[0] and every whole z from low[1] to high[1], at height y.
+    struct Ground {
+        int y = 0;
+        int low[2] = {-groundMargin, -groundMargin};
+        int high[2] = {groundMargin, groundMargin};
+    };
+    static constexpr int groundMargin = 16;
 
     void addBlockFaces(const Block& b, int owner, bool enlarged, std::vector<Face>& into) const;
     Hit cast(const Vector4D& direction, const std::vector<Face>& faces) const;
@@ -86,11 +99,16 @@ private:
     // One pixel's colour, or false under the beam.
     bool colourAt(double x, double y, Colour& out) const;
     Colour lit(const Face& face, const Vector4D& point) const;
+    // Where the ray through pixel (x, y) meets the ground from above, in the building's cells,
+    // and how far from the eye; false when it does not.
+    bool groundAt(double x, double y, const Matrix4D& toLocal, double& cellX, double& cellZ,
+                  double& distance) const;
 
     int windowWidth = width, windowHeight = height;
     Matrix4D projection;
     std::vector<Face> faces;
     std::vector<Face> marker;
+    Ground ground;
     bool beam = false;
     Vector4D beamStart, beamEnd;
 };
