@@ -2,7 +2,7 @@
 // (the drag of a 64 × 64 × 64 box, drawn as its outer surface, and the paste of a clip of
 // 97,336 blocks), what making the paste's preview costs, and what a box released over the
 // building costs, GL upload included. Compare the last with bench_BuildingCommands' fill. And
-// what the tool and block panels add to a frame.
+// what the panels add to a frame, and what a palette edit costs until the frame shows it.
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
 
@@ -13,7 +13,9 @@
 
 #include "BenchSupport.h"
 #include "building/BuildingDocument.h"
+#include "building/BuildingPalette.h"
 #include "editor/AddShapeInteractor.h"
+#include "editor/PalettePanel.h"
 #include "editor/PanelLayout.h"
 #include "editor/ToolPanels.h"
 #include "exchange/BuildingPicture.h"
@@ -21,6 +23,9 @@
 #include "geometry/Triangle.h"
 #include "gui/PanelLayer.h"
 #include "render/GLHeaders.h"
+#include "render/PaletteTexture.h"
+#include "render/ShaderProgramBase.h"
+#include "render/ShaderProgramManager.h"
 #include "scene/Compound3D.h"
 #include "scene/Shape3D.h"
 #include "world/World.h"
@@ -138,19 +143,51 @@ void BM_FrameWithPanels(benchmark::State& state) {
     if (!panels.init(glfwGetCurrentContext(), "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
         std::abort();
     const PanelLayout layout = PanelLayout::of(width, height);
-    Vector4D colours[Palette::size];
-    for (unsigned int code = 0; code < Palette::size; ++code) colours[code] = Palette::colour(code);
     std::string oneShot;
+    PalettePanel palette;
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         s.world.update();
         s.world.draw();
-        panels.frame(
-            [&] { ToolPanels::draw(layout, panels, s.tool, colours, Palette::size, oneShot); });
+        panels.frame([&] {
+            ToolPanels::draw(layout, panels, s.tool, s.document->building().getPalette(), oneShot);
+            palette.draw(layout, panels, s.tool, *s.document);
+        });
         glFinish();
     }
 }
 BENCHMARK(BM_FrameWithPanels)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A palette edit of the colour every block of the million has, until a frame shows it: the
+// command, the colours sent to the program as the editor sends them, the frame. The colours are
+// looked up as the blocks are drawn: no mesh is made again.
+void BM_PaletteEditToScreen(benchmark::State& state) {
+    Scene& s = scene();
+    Quiet quiet;
+    const unsigned int code = static_cast<unsigned int>(state.range(0));
+    if (code != 1 &&
+        !s.document->apply(BuildingCommand::paint(0, 0, 0, edge - 1, edge - 1, edge - 1, code)))
+        std::abort();
+    if (!s.document->refresh()) std::abort();
+    ShaderProgramBase* program = glProgram();
+    PaletteTexture texture;
+    Vector4D colours[BuildingPalette::size];
+    int step = 0;
+    for (auto _ : state) {
+        const Vector4D colour((step++ % 200) / 255.0f, 0.5f, 0.25f, 1.0f);
+        if (!s.document->apply(BuildingCommand::palette(code, colour))) std::abort();
+        for (unsigned int c = 0; c < BuildingPalette::size; ++c)
+            colours[c] = s.document->building().getPalette().colour(c);
+        ShaderProgramManager::getInstance()->useProgram(program);
+        program->setColors(colours, BuildingPalette::editorColours);
+        texture.upload(colours);
+        PaletteTexture::useIn(*program);
+        s.frame();
+    }
+    state.SetLabel(code < BuildingPalette::editorColours ? "one of the first six colours"
+                                                         : "a colour past the first six");
+}
+BENCHMARK(BM_PaletteEditToScreen)->Arg(1)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Making the paste's preview of 97,336 blocks, once when Ctrl+V is pressed and at each turn.
 void BM_PastePreviewMade(benchmark::State& state) {

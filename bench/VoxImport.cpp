@@ -7,12 +7,17 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" build-rel/bench_VoxImport
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "building/BuildingVoxel.h"
+#include "building/ObjectBuilt.h"
 #include "editor/ExchangeCommands.h"
+#include "exchange/BuildingFile.h"
+#include "exchange/Palette.h"
 #include "exchange/VoxFile.h"
 
 namespace {
@@ -60,6 +65,68 @@ void BM_ImportVox(benchmark::State& state) {
     std::remove(arguments[1].c_str());
 }
 BENCHMARK(BM_ImportVox)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// A terrain of 256 × 256 cells and up to 256 high (the .vox format's largest model), 255
+// colours by height and noise: its import and export as the user runs them, against loading a
+// save of the same blocks (what opening the imported building costs).
+const std::string& terrain() {
+    static const std::string name = [] {
+        VoxFile file;
+        file.hasPalette = true;
+        for (int c = 0; c < 256; ++c)
+            file.palette[size_t(c)] = {uint8_t(c * 53), uint8_t(c * 11), uint8_t(c), 255};
+        VoxFile::Model land;
+        land.size[0] = land.size[1] = land.size[2] = VoxFile::maxSide;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const int top = 8 + (x * x + 3 * y * y + x * y) % 240;
+                // The ground's crust, a few cells thick, as models of terrain are.
+                for (int z = std::max(0, top - 6); z < top; ++z) {
+                    const int colour = 1 + (z * 254 / 256 + (x * 31 + y * 17) % 7) % 255;
+                    land.voxels.push_back({uint8_t(x), uint8_t(y), uint8_t(z), uint8_t(colour)});
+                }
+            }
+        file.models.push_back(land);
+        file.instances.push_back({});
+        std::string error;
+        const std::string path = scratch("terrain.vox");
+        if (!file.writeFile(path, error)) std::abort();
+        if (ExchangeCommands::importVox({path, scratch("terrain.sav")}) != 0) std::abort();
+        return path;
+    }();
+    return name;
+}
+
+void BM_Terrain(benchmark::State& state) {
+    const std::string vox = terrain(), save = scratch("terrain.sav");
+    const int work = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        if (work == 0) {
+            BuildingVoxel::init();
+            Palette::registerMaterials();
+            ObjectBuilt building(16);
+            building.shaderProgram = BuildingFile::blockProgram();
+            std::string error;
+            const bool read = BuildingFile::read(save, building, error);
+            building.releaseAvatars();
+            if (!read) std::abort();
+        } else if (work == 1) {
+            if (ExchangeCommands::importVox({vox, scratch("imported.sav")}) != 0) std::abort();
+        } else if (ExchangeCommands::exportVox({save, scratch("exported.vox")}) != 0) {
+            std::abort();
+        }
+    }
+    state.SetLabel(work == 0 ? "load its save" : work == 1 ? "--import-vox" : "--export-vox");
+    std::remove(scratch("imported.sav").c_str());
+    std::remove(scratch("exported.vox").c_str());
+}
+BENCHMARK(BM_Terrain)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 void BM_GoxelRoundTrip(benchmark::State& state) {
     if (std::system("command -v goxel >/dev/null 2>&1 && command -v xvfb-run >/dev/null 2>&1") !=

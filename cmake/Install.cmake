@@ -22,7 +22,8 @@ add_custom_target(velmur-icons ALL DEPENDS ${icon_files})
 
 install(TARGETS velmur-addshape RUNTIME DESTINATION bin)
 install(DIRECTORY data/Shaders DESTINATION share/velmur)
-install(FILES data/config.def data/sample-house.sav DESTINATION share/velmur)
+install(FILES data/config.def data/sample-house.sav data/vox-default-palette.txt
+        DESTINATION share/velmur)
 install(FILES data/velmur.desktop DESTINATION share/applications)
 install(FILES data/velmur.xml DESTINATION share/mime/packages)
 install(FILES data/velmur-addshape.1 DESTINATION share/man/man1)

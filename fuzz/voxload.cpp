@@ -1,5 +1,7 @@
 // Reads any bytes as a MagicaVoxel .vox file. A file that is accepted is placed, written again
 // and must read back to the same models; small scenes are also built as cubes.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "NullOutput.h"
+#include "building/BuildingPalette.h"
 #include "building/BuildingVoxel.h"
 #include "building/ObjectBuilt.h"
 #include "exchange/Palette.h"
@@ -14,6 +17,23 @@
 #include "exchange/VoxFile.h"
 
 namespace {
+
+// Every voxel where the scene puts it, with the colour of its index.
+std::vector<std::array<int, 7>> shown(const velmur::VoxFile& file) {
+    std::vector<std::array<int, 7>> voxels;
+    for (const velmur::VoxFile::PlacedVoxel& v : file.placedVoxels()) {
+        const std::array<uint8_t, 4> c =
+            file.hasPalette
+                ? file.palette[uint8_t(v.colour - 1)]
+                : std::array<uint8_t, 4>{velmur::BuildingPalette::voxDefault(v.colour)[0],
+                                         velmur::BuildingPalette::voxDefault(v.colour)[1],
+                                         velmur::BuildingPalette::voxDefault(v.colour)[2],
+                                         velmur::BuildingPalette::voxDefault(v.colour)[3]};
+        voxels.push_back({v.x, v.y, v.z, c[0], c[1], c[2], c[3]});
+    }
+    std::sort(voxels.begin(), voxels.end());
+    return voxels;
+}
 
 bool prepare() {
     velmur::BuildingVoxel::init();
@@ -52,9 +72,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (placed.size() <= 64) {
         velmur::ObjectBuilt building(16);
         velmur::VoxExchange::Report report;
-        if (velmur::VoxExchange::toBuilding(file, building, report, error) &&
-            report.blocks + report.overlapping != placed.size())
-            std::abort();
+        const bool built = velmur::VoxExchange::toBuilding(file, building, report, error);
+        if (built && report.blocks + report.overlapping != placed.size()) std::abort();
+        // Written back, every voxel is where it was, in its colour.
+        if (built && report.overlapping == 0) {
+            velmur::VoxExchange::Report written;
+            const velmur::VoxFile back = velmur::VoxExchange::toVox(building, written);
+            if (shown(back) != shown(file)) std::abort();
+        }
         building.releaseAvatars();
     }
     return 0;

@@ -14,7 +14,7 @@ fail() { echo "package check FAILED: $*" >&2; exit 1; }
 echo "-- $deb"
 dpkg-deb -f "$deb" Package Version Architecture Section Maintainer Depends
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libglfw3 libopengl0 liblodepng libstb0 fonts-dejavu-core libegl1 libegl-mesa0 libgl1 libgl1-mesa-dri; do
+for needed in libglfw3 libopengl0 liblodepng libstb0 libtinygltf2d fonts-dejavu-core libegl1 libegl-mesa0 libgl1 libgl1-mesa-dri; do
     [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed"
 done
 listing=$(dpkg-deb -c "$deb" | awk '{print $6}')

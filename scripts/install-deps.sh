@@ -9,7 +9,7 @@ run_packages=(
   libglfw3-dev libgl-dev libgl1-mesa-dri liblodepng-dev
   libegl-dev libegl-mesa0
   libfreetype-dev fonts-dejavu-core
-  liblua5.4-dev libimgui-dev
+  liblua5.4-dev libimgui-dev libtinygltf-dev
 )
 package_packages=(
   dpkg-dev file

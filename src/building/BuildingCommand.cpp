@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <iomanip>
+#include <limits>
 #include <sstream>
+
+#include "building/BuildingPalette.h"
 
 namespace velmur {
 
@@ -88,6 +92,15 @@ BuildingCommand BuildingCommand::paste(std::shared_ptr<const BuildingClip> clip,
     return c;
 }
 
+BuildingCommand BuildingCommand::palette(unsigned code, const Vector4D& colour) {
+    BuildingCommand c;
+    c.kind = Kind::palette;
+    c.x1 = c.y1 = c.z1 = -1;
+    c.colour = code;
+    c.rgba = colour;
+    return c;
+}
+
 BuildingCommand BuildingCommand::group(std::vector<BuildingCommand> parts) {
     BuildingCommand c;
     c.kind = Kind::group;
@@ -158,6 +171,11 @@ std::string BuildingCommand::record() const {
         case Kind::paste:
             out << "paste " << x0 << ' ' << y0 << ' ' << z0 << ' '
                 << (clip ? clip->toText() : std::string());
+            break;
+        case Kind::palette:
+            // Enough digits that the values read back as the same floats.
+            out << std::setprecision(std::numeric_limits<float>::max_digits10) << "palette "
+                << colour << ' ' << rgba.x << ' ' << rgba.y << ' ' << rgba.z << ' ' << rgba.w;
             break;
         case Kind::group:
             out << "group";
@@ -250,6 +268,14 @@ bool BuildingCommand::fromRecord(const std::string& text, BuildingCommand& comma
             return false;
         }
         command = paste(std::move(clip), int(v[0]), int(v[1]), int(v[2]));
+        return true;
+    }
+    if (word == "palette") {
+        Vector4D c;
+        if (!readIntegers(in, v, 1) || !(in >> c.x >> c.y >> c.z >> c.w) || !atEnd(in) ||
+            v[0] < 0 || v[0] >= BuildingPalette::size || !BuildingPalette::isColour(c))
+            return bad("bad palette record");
+        command = palette(U(v[0]), c);
         return true;
     }
     return bad("unknown record");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "building/BuildingClip.h"
+#include "math/Vector4D.h"
 
 namespace velmur {
 
@@ -17,9 +18,10 @@ namespace velmur {
 //     clear 0 0 0 9 9 9
 //     paint 0 0 0 9 9 9 4             (colour only, where blocks are)
 //     paste 5 0 5 <clip>              (the clip's lowest corner at the cell)
+//     palette 7 0.5 0.25 1 1          (colour code; its red, green, blue, alpha in 0 … 1)
 //     group <record> ; <record> ...   (applied as one)
 struct BuildingCommand {
-    enum class Kind { add, set, remove, fill, clear, paint, paste, group };
+    enum class Kind { add, set, remove, fill, clear, paint, paste, palette, group };
 
     Kind kind = Kind::set;
     // The cell, or the box's first corner.
@@ -29,6 +31,8 @@ struct BuildingCommand {
     unsigned int block = 0;
     unsigned int rotation = 0;
     unsigned int colour = 0;
+    // The new colour of a palette command, whose code is colour.
+    Vector4D rgba;
     std::shared_ptr<const BuildingClip> clip;
     std::vector<BuildingCommand> parts;
 
@@ -42,10 +46,12 @@ struct BuildingCommand {
     static BuildingCommand clear(int x0, int y0, int z0, int x1, int y1, int z1);
     static BuildingCommand paint(int x0, int y0, int z0, int x1, int y1, int z1, unsigned colour);
     static BuildingCommand paste(std::shared_ptr<const BuildingClip> clip, int x, int y, int z);
+    static BuildingCommand palette(unsigned code, const Vector4D& colour);
     // Nested groups are flattened into one.
     static BuildingCommand group(std::vector<BuildingCommand> parts);
 
-    // The lowest and highest cells the command may change.
+    // The lowest and highest cells the command may change; a palette command changes none (the
+    // highest below the lowest).
     void bounds(int low[3], int high[3]) const;
     // The number of cells in bounds.
     long long cellCount() const;

@@ -95,6 +95,9 @@ public:
     // The next block takes the block, orientation and material of the block under the cursor;
     // false off the building.
     bool pickUpBlock();
+    // The next block takes colour code: the material that has it, else the current material
+    // takes that code's registered material. False when no material has the code.
+    bool chooseColour(unsigned int code);
 
     // Symmetry: while on, every edit (single block, box, line, paint, paste) is made mirrored
     // too, across the plane across axis at plane2 / 2 cells, as one command.

@@ -8,6 +8,7 @@
 #include "building/BuildingVoxel.h"
 #include "building/ObjectBuilt.h"
 #include "geometry/MaterialBase.h"
+#include "geometry/MaterialManager.h"
 
 namespace velmur {
 
@@ -19,11 +20,26 @@ bool BuildingInteractor::pickUpBlock() {
     if (voxel == nullptr || voxel->block == nullptr) return false;
     rotation = BuildingVoxel::matricesRotation[voxel->rotationCode % BuildingVoxel::rotationCount];
     const unsigned int code = voxel->material ? voxel->material->getCode() : 0;
-    for (unsigned int n = 0; n < materialCount; ++n)
-        if (materials[n] && materials[n]->getCode() == code) materialIndex = n;
+    (void)chooseColour(code);
     (void)selectBlock(voxel->block->id);
     std::cout << "[Information] block taken: " << voxel->block->id << ", orientation "
               << voxel->rotationCode << ", material " << code << std::endl;
+    return true;
+}
+
+bool BuildingInteractor::chooseColour(unsigned int code) {
+    for (unsigned int n = 0; n < materialCount; ++n)
+        if (materials[n] && materials[n]->getCode() == code) {
+            materialIndex = n;
+            updateTool();
+            return true;
+        }
+    // Registered materials belong to the manager: the slot only points at another one.
+    auto* material =
+        dynamic_cast<MaterialBase*>(MaterialManager::getInstance()->getMaterialByCode(code));
+    if (material == nullptr) return false;
+    materials[materialIndex] = material;
+    updateTool();
     return true;
 }
 

@@ -147,6 +147,12 @@ bool EditHistory::valid(const BuildingCommand& command) const {
             if (!valid(part)) return false;
         return true;
     }
+    if (command.kind == Kind::palette) {
+        if (command.colour < BuildingPalette::size && BuildingPalette::isColour(command.rgba))
+            return true;
+        std::cout << "[ERROR] command with an unknown colour: " << command.record() << std::endl;
+        return false;
+    }
     if (command.cellCount() > maxCells) {
         std::cout << "[ERROR] command of more than " << maxCells
                   << " cells: " << command.record().substr(0, 80) << std::endl;
@@ -251,6 +257,8 @@ bool EditHistory::apply(const BuildingCommand& command) {
 
 long long EditHistory::make(const BuildingCommand& command, Step* step) {
     auto makePart = [&](const BuildingCommand& part, int index) {
+        if (step && part.kind == BuildingCommand::Kind::palette)
+            step->palette.push_back({part.colour, building.getPalette().colour(part.colour)});
         if (!step) return makeOne(part);
         const size_t first = step->clusters.size();
         keep(part, index, *step);
@@ -270,6 +278,8 @@ long long EditHistory::makeOne(const BuildingCommand& command, ClusterBefore* ke
     const int i = command.x0, j = command.y0, k = command.z0;
     // One cell: the click's own path, which changes the cluster's mesh without making it anew.
     switch (command.kind) {
+        case Kind::palette:
+            return building.setPaletteColour(command.colour, command.rgba) ? 1 : 0;
         case Kind::add:
             return building.addBlockLocal(block, i, j, k,
                                           BuildingVoxel::matricesRotation[command.rotation],
@@ -346,7 +356,7 @@ void EditHistory::push(Step&& step) {
         steps.pop_back();
     }
     step.id = nextId++;
-    step.bytes += sizeof(Step);
+    step.bytes += sizeof(Step) + step.palette.size() * sizeof(PaletteBefore);
     for (const ClusterBefore& before : step.clusters)
         if (before.mesh) step.bytes += meshBytes(*before.mesh);
     keptBytes += step.bytes;
@@ -373,6 +383,8 @@ bool EditHistory::undo() {
     const Step& step = steps[position];
     for (auto it = step.clusters.rbegin(); it != step.clusters.rend(); ++it)
         restore(*it, it->part < 0 ? step.command : step.command.parts[it->part]);
+    for (auto it = step.palette.rbegin(); it != step.palette.rend(); ++it)
+        (void)building.setPaletteColour(it->code, it->colour);
     if (onStep) onStep("undo");
     return true;
 }

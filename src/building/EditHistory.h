@@ -86,11 +86,17 @@ private:
         int part = -1;
         std::vector<CellBefore> cells;
     };
+    // A palette entry as it was before a palette command changed it.
+    struct PaletteBefore {
+        unsigned int code = 0;
+        Vector4D colour;
+    };
     struct Step {
         BuildingCommand command;
         unsigned long long id = 0;
         // In the order they were kept: undone in the reverse order.
         std::vector<ClusterBefore> clusters;
+        std::vector<PaletteBefore> palette;
         size_t bytes = 0;
     };
 

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "building/BuildingEdit.h"
+#include "building/BuildingPalette.h"
 #include "building/BuildingVoxel.h"
 #include "building/ClusterBorders.h"
 #include "core/ISerializable.h"
@@ -111,13 +112,21 @@ public:
     [[nodiscard]] bool saveShapes(std::ostream& os) const;
     // Replaces the avatars by those of the stream; on failure the avatars are left as they were.
     [[nodiscard]] bool loadShapes(std::istream& is);
-    // Class line, avatars, grid; false when any part could not be written.
+    // Class line, avatars, grid, then the palette when it is not the start's; false when any
+    // part could not be written.
     [[nodiscard]] bool save(std::ostream& os) const override;
     // Reads avatars and grid (the class line is the caller's) and swaps them in only when the
     // whole record is sound: a failed load leaves the building as it was.
     [[nodiscard]] bool load(std::istream& is) override;
     // load without the GL upload of the avatars (make), for use without a GL context.
     [[nodiscard]] bool loadData(std::istream& is);
+
+    // The colour of each code, saved with the building when it differs from the start.
+    const BuildingPalette& getPalette() const { return palette; }
+    // False when nothing changed (see BuildingPalette::set).
+    bool setPaletteColour(unsigned int code, const Vector4D& colour);
+    // Counts the palette's changes, loads included: a drawing compares it with what it showed.
+    unsigned long long getPaletteRevision() const { return paletteRevision; }
 
     // Matrix placing a block's unit shape in cell (i, j, k) with the given rotation.
     Matrix4D getPlacement(const Matrix4D& rotation, int i, int j, int k) const;
@@ -202,6 +211,8 @@ private:
 
     long long blockCount = 0;
     std::unique_ptr<ClusterMeshBuilder> meshBuilder;
+    BuildingPalette palette;
+    unsigned long long paletteRevision = 0;
 };
 
 }  // namespace velmur

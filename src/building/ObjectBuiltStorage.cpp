@@ -87,7 +87,15 @@ bool ObjectBuilt::saveShapes(std::ostream& os) const {
 }
 
 bool ObjectBuilt::save(std::ostream& os) const {
-    return ISerializable::save(os) && saveShapes(os) && voxels.save(os, savedClusters);
+    // A building in the start's colours saves as buildings always did.
+    return ISerializable::save(os) && saveShapes(os) && voxels.save(os, savedClusters) &&
+           (palette.isStart() || palette.save(os));
+}
+
+bool ObjectBuilt::setPaletteColour(unsigned int code, const Vector4D& colour) {
+    if (!palette.set(code, colour)) return false;
+    ++paletteRevision;
+    return true;
 }
 
 bool ObjectBuilt::readShapes(std::istream& is, std::map<long long, Shape3D*>& meshes,
@@ -225,6 +233,14 @@ bool ObjectBuilt::loadData(std::istream& is) {
         deleteMeshes(meshes);
         return false;
     }
+    // The palette follows the grid when it is not the start's; anything else there is ignored.
+    BuildingPalette colours;
+    if (is.good() && (is >> std::ws).peek() == 'B' && (is >> word) &&
+        word == BuildingPalette::getClassName() && !colours.load(is)) {
+        std::cout << "[ERROR] in object built, palette loading failed" << std::endl;
+        deleteMeshes(meshes);
+        return false;
+    }
     installShapes(meshes);
     savedMeshes = std::move(texts);
     swapGrids(voxels, grid);
@@ -232,6 +248,10 @@ bool ObjectBuilt::loadData(std::istream& is) {
     savedClusters.clear();
     if (!voxels.keepTexts(savedClusters)) savedClusters.clear();
     blockCount = loadedBlocks;
+    if (colours != palette) {
+        palette = colours;
+        ++paletteRevision;
+    }
     return true;
 }
 

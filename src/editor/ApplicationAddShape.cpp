@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <iostream>
 
+#include "building/BuildingCommand.h"
 #include "building/BuildingDocument.h"
+#include "building/BuildingPalette.h"
 #include "building/BuildingStore.h"
 #include "building/BuildingVoxel.h"
 #include "building/ObjectBuilt.h"
@@ -124,6 +126,32 @@ void ApplicationAddShape::updateColor(float r, float g, float b) {
     Vector4D& color = colors[colorIndex];
     color = Vector4D(r, g, b, color.w);
     (void)uploadColors();
+    // Saved with the building, undone and journalled as every edit.
+    if (document) (void)document->apply(BuildingCommand::palette(unsigned(colorIndex), color));
+}
+
+void ApplicationAddShape::syncPalette() {
+    if (!document || document->building().getPaletteRevision() == shownPalette) return;
+    const BuildingPalette& palette = document->building().getPalette();
+    shownPalette = document->building().getPaletteRevision();
+    bool firstChanged = false;
+    for (int i = 0; i < colorCount; ++i) {
+        const Vector4D& c = palette.colour(unsigned(i));
+        firstChanged = firstChanged || c.x != colors[i].x || c.y != colors[i].y ||
+                       c.z != colors[i].z || c.w != colors[i].w;
+        colors[i] = c;
+    }
+    if (firstChanged) (void)uploadColors();
+    Vector4D all[BuildingPalette::size];
+    for (unsigned int code = 0; code < BuildingPalette::size; ++code)
+        all[code] = palette.colour(code);
+    paletteTexture.upload(all);
+    for (ShaderProgramBase* target :
+         {multiProgram(), findProgram(AddShapeInteractor::markerProgramName)}) {
+        if (target == nullptr) continue;
+        ShaderProgramManager::getInstance()->useProgram(target);
+        PaletteTexture::useIn(*target);
+    }
 }
 
 bool ApplicationAddShape::uploadColors() {
@@ -153,6 +181,7 @@ bool ApplicationAddShape::updateView() {
     }
     // The clusters changed since the last frame are uploaded once, whatever changed them.
     if (document) (void)document->refresh();
+    syncPalette();
     updateStatus();
     Application3D::updateView();
     if (document) document->tick(glfwGetTime());
@@ -161,6 +190,7 @@ bool ApplicationAddShape::updateView() {
 
 bool ApplicationAddShape::releaseAll() {
     panels.shutdown();
+    paletteTexture.release();
     releaseBuilding();
     BuildingStore::endService();
     return Application3D::releaseAll();

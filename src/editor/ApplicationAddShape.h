@@ -7,7 +7,9 @@
 
 #include "app/Application3D.h"
 #include "editor/FilePanel.h"
+#include "editor/PalettePanel.h"
 #include "math/Vector4D.h"
+#include "render/PaletteTexture.h"
 
 namespace velmur {
 
@@ -108,7 +110,12 @@ public:
     // The document's building.
     ObjectBuilt* objectBuilt = nullptr;
     int colorIndex = 0;
+    // The building's first six colours, as the programs have them; the keypad edits them.
     Vector4D colors[colorCount];
+    // All 256 colours of the building, for the programs.
+    PaletteTexture paletteTexture;
+    // The building's palette revision the programs show; none at start.
+    unsigned long long shownPalette = ~0ULL;
     // True while the building has edits no save holds; the title and the status line mark the
     // file with "*".
     bool unsavedEdits = false;
@@ -119,10 +126,13 @@ public:
     WindowText* statusWindow = nullptr;
     WindowText* helpWindow = nullptr;
     FilePanel filePanel;
+    PalettePanel palettePanel;
     // The eyedropper or the symmetry plane waiting for a right click on a block; empty: none.
     std::string oneShot;
 
 private:
+    // Sends the building's palette to the block programs when it changed since last sent.
+    void syncPalette();
     // An open or a save under way, shown in the window once it has taken progressDelay.
     struct Work {
         std::string label;

@@ -10,6 +10,7 @@
 #include "building/BuildingDocument.h"
 #include "editor/AddShapeInteractor.h"
 #include "editor/ApplicationAddShape.h"
+#include "editor/PalettePanel.h"
 #include "editor/PanelLayout.h"
 #include "editor/ToolPanels.h"
 #include "render/GLHeaders.h"
@@ -31,7 +32,9 @@ bool ApplicationAddShape::initPanels() {
 void ApplicationAddShape::drawPanels() {
     if (interactor == nullptr) return;
     const PanelLayout layout = PanelLayout::of(width, height);
-    ToolPanels::draw(layout, panels, *buildingTool(), colors, colorCount, oneShot);
+    if (!document) return;
+    ToolPanels::draw(layout, panels, *buildingTool(), document->building().getPalette(), oneShot);
+    palettePanel.draw(layout, panels, *buildingTool(), *document);
     const std::string chosen = filePanel.draw(panels, layout.scale);
     if (!chosen.empty()) {
         // Acted on after the frame: opening a building changes what the frame is drawing.
@@ -166,7 +169,10 @@ bool ApplicationAddShape::openBuilding(const std::string& file) {
     AddShapeInteractor* tool = buildingTool();
     (void)tool->cancelDrag();
     (void)tool->cancelPaste();
+    palettePanel.closePicker();
     releaseBuilding();
+    // Another building: its palette is sent whole.
+    shownPalette = ~0ULL;
     if (!initBaseShape()) return false;
     fileName = file;
     openDocument(true);

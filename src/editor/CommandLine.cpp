@@ -92,8 +92,12 @@ const std::vector<CommandLine::Command>& CommandLine::commands() {
          "voxels)",
          &ExchangeCommands::exportVox},
         {"--import-vox", "IN.vox FILE",
-         "a MagicaVoxel model as cubes of the nearest palette colours, saved to FILE",
+         "a MagicaVoxel model as cubes in its colours, its palette kept, saved to FILE",
          &ExchangeCommands::importVox},
+        {"--export-gltf", "FILE OUT.glb",
+         "the building's outer faces as binary glTF 2.0, a PBR material per colour (cells, y "
+         "up)",
+         &ExchangeCommands::exportGltf},
         {"--render", "FILE OUT.png [--size WxH]",
          "a PNG picture of the whole building (default 1280x720), drawn without a display",
          &ExchangeCommands::render},

@@ -41,8 +41,10 @@ EditorStatus EditorStatus::of(const ApplicationAddShape& app) {
                 status.spansLine ? static_cast<long long>(drag.cells().size()) : drag.boxCells();
         }
     }
-    status.colour = app.colors[status.material % ApplicationAddShape::colorCount];
-    if (app.objectBuilt != nullptr) status.blocks = app.objectBuilt->getBlockCount();
+    if (app.objectBuilt != nullptr) {
+        status.colour = app.objectBuilt->getPalette().colour(status.material);
+        status.blocks = app.objectBuilt->getBlockCount();
+    }
     const std::string path = app.saveName();
     status.file = path.substr(path.find_last_of('/') + 1);
     status.unsaved = app.unsavedEdits;

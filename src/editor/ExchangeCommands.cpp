@@ -10,6 +10,7 @@
 #include "editor/CommandSupport.h"
 #include "exchange/BuildingFile.h"
 #include "exchange/BuildingPicture.h"
+#include "exchange/ExportGLTF.h"
 #include "exchange/ExportOBJ.h"
 #include "exchange/Palette.h"
 #include "exchange/VoxExchange.h"
@@ -64,6 +65,25 @@ int ExchangeCommands::exportObj(const std::vector<std::string>& arguments) {
     return 0;
 }
 
+int ExchangeCommands::exportGltf(const std::vector<std::string>& arguments) {
+    int code = 0;
+    if (wrongArguments(arguments, 2, "--export-gltf FILE OUT.glb", code)) return code;
+    QuietEngine engine;
+    Services services;
+    Building building;
+    std::string error;
+    ProgressBar bar("exporting " + arguments[1]);
+    if (!BuildingFile::read(arguments[0], building.object, error)) return failure(bar, error);
+    bar.update(0.5);
+    ExportGLTF exporter;
+    if (!exporter.write(building.object, arguments[1], error)) return failure(bar, error);
+    bar.finish();
+    engine.report << "wrote " << arguments[1] << " (" << exporter.triangleCount << " triangles in "
+                  << exporter.colourCount << (exporter.colourCount == 1 ? " colour)" : " colours)")
+                  << std::endl;
+    return 0;
+}
+
 int ExchangeCommands::exportVox(const std::vector<std::string>& arguments) {
     int code = 0;
     if (wrongArguments(arguments, 2, "--export-vox FILE OUT.vox", code)) return code;
@@ -84,6 +104,11 @@ int ExchangeCommands::exportVox(const std::vector<std::string>& arguments) {
     if (report.flattened > 0)
         engine.report << report.flattened
                       << " blocks of other shapes than the cube written as whole voxels"
+                      << std::endl;
+    if (report.recoloured > 0)
+        engine.report << report.recoloured
+                      << " blocks of colour 255, which the format cannot hold, written in the "
+                         "nearest other colour"
                       << std::endl;
     return 0;
 }
@@ -107,12 +132,10 @@ int ExchangeCommands::importVox(const std::vector<std::string>& arguments) {
     bar.finish();
     engine.report << "wrote " << arguments[1] << ": " << report.blocks << " cubes from "
                   << report.models << (report.models == 1 ? " model" : " models") << std::endl;
-    if (!file.hasPalette)
-        engine.report << "no palette in " << arguments[0] << ": every cube takes colour 0"
-                      << std::endl;
-    else
-        engine.report << report.colours << " colours, " << report.merged
-                      << " merged into the nearest of the palette's " << Palette::size << std::endl;
+    engine.report << report.colours << (report.colours == 1 ? " colour" : " colours")
+                  << (file.hasPalette ? " of the file's palette"
+                                      : " of the format's default palette")
+                  << std::endl;
     if (report.overlapping > 0)
         engine.report << report.overlapping << " voxels fell on cells already filled" << std::endl;
     return 0;

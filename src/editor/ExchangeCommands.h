@@ -13,7 +13,9 @@ public:
     static int exportObj(const std::vector<std::string>& arguments);
     // FILE OUT.vox: the blocks as voxels of the palette colours.
     static int exportVox(const std::vector<std::string>& arguments);
-    // IN.vox FILE: every voxel as a cube of the nearest palette colour.
+    // FILE OUT.glb: the building's outer faces as binary glTF, a material per colour.
+    static int exportGltf(const std::vector<std::string>& arguments);
+    // IN.vox FILE: every voxel as a cube of its colour, the file's palette the building's.
     static int importVox(const std::vector<std::string>& arguments);
     // FILE OUT.png [--size WxH]: a picture of the whole building, drawn offscreen.
     static int render(const std::vector<std::string>& arguments);

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <algorithm>
+
 namespace velmur {
 
 // Where the editor's panels sit: a column along the window's right edge, the tool panel above
 // the block panel, every size growing with the window's height (1 at 720 lines, 2 at 1440).
 // The tool panel holds one button a line; the block panel the nine blocks in three rows of
-// three, then a row of four swatches: the next block's colour and the three materials.
+// three, then a row of four swatches: the next block's colour and the three materials; the
+// palette panel below them the 256 colours in 16 rows of 16. The colour picker opens on the
+// palette panel's left.
 struct PanelLayout {
     struct Rect {
         float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
@@ -19,11 +23,18 @@ struct PanelLayout {
     static constexpr int toolCount = 7;  // single, box, line, paint, select, eyedropper, symmetry
     static constexpr int blockCount = 9;
     static constexpr int swatchCount = 4;
+    static constexpr int paletteSide = 16;
 
     static PanelLayout of(int windowWidth, int windowHeight);
 
     float scale = 1.0f;
-    Rect tools, blocks;
+    Rect tools, blocks, palette, picker;
+    // The palette's first swatch and the side of every swatch.
+    float paletteX = 0.0f, paletteY = 0.0f, paletteCell = 0.0f;
+    Rect paletteSwatch(int code) const {
+        return {paletteX + (code % paletteSide) * paletteCell,
+                paletteY + (code / paletteSide) * paletteCell, paletteCell, paletteCell};
+    }
     Rect toolButton[toolCount];
     Rect blockButton[blockCount];
     Rect swatch[swatchCount];
@@ -54,6 +65,16 @@ inline PanelLayout PanelLayout::of(int windowWidth, int windowHeight) {
     for (int i = 0; i < swatchCount; ++i)
         layout.swatch[i] = {left + padding + i * (swatchWidth + gap),
                             top + padding + 3.0f * (picture + gap), swatchWidth, swatchHeight};
+    const float paletteTop = layout.blocks.y + layout.blocks.height + margin;
+    layout.paletteCell = inner / paletteSide;
+    layout.paletteX = left + padding;
+    layout.paletteY = paletteTop + padding;
+    layout.palette = {left, paletteTop, width, 2.0f * padding + inner};
+    // Beside the palette, inside the window.
+    const float pickerWidth = 260.0f * s, pickerHeight = 340.0f * s;
+    layout.picker = {left - margin - pickerWidth,
+                     std::max(margin, std::min(paletteTop, windowHeight - margin - pickerHeight)),
+                     pickerWidth, pickerHeight};
     return layout;
 }
 

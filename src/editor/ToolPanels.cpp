@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "building/BuildingBlock.h"
+#include "building/BuildingPalette.h"
 #include "building/BuildingStore.h"
 #include "editor/AddShapeInteractor.h"
 #include "editor/BlockPicture.h"
@@ -40,9 +41,9 @@ ImU32 packed(const Vector4D& c, float light = 1.0f) {
 }  // namespace
 
 void ToolPanels::draw(const PanelLayout& layout, PanelLayer& panels, AddShapeInteractor& tool,
-                      const Vector4D* colors, int colorCount, std::string& oneShot) {
+                      const BuildingPalette& palette, std::string& oneShot) {
     drawTools(layout, panels, &tool, oneShot);
-    drawBlocks(layout, panels, &tool, colors, colorCount);
+    drawBlocks(layout, panels, &tool, palette);
 }
 
 void ToolPanels::drawTools(const PanelLayout& layout, PanelLayer& panels, AddShapeInteractor* tool,
@@ -80,14 +81,14 @@ void ToolPanels::drawTools(const PanelLayout& layout, PanelLayer& panels, AddSha
 }
 
 void ToolPanels::drawBlocks(const PanelLayout& layout, PanelLayer& panels, AddShapeInteractor* tool,
-                            const Vector4D* colors, int colorCount) {
+                            const BuildingPalette& palette) {
     beginPanel("##blocks", layout.blocks);
     panels.coverCurrentWindow();
     ImDrawList* draw = ImGui::GetWindowDrawList();
     const unsigned int nextCode = tool->materials[tool->materialIndex]
                                       ? tool->materials[tool->materialIndex]->getCode()
                                       : tool->materialIndex;
-    const Vector4D nextColour = colors[nextCode % colorCount];
+    const Vector4D nextColour = palette.colour(nextCode);
     const BuildingStore* store = BuildingStore::getInstance();
     for (int i = 0; i < PanelLayout::blockCount; ++i) {
         const PanelLayout::Rect& r = layout.blockButton[i];
@@ -125,7 +126,7 @@ void ToolPanels::drawBlocks(const PanelLayout& layout, PanelLayer& panels, AddSh
         const unsigned int material = static_cast<unsigned int>(i - 1);
         const MaterialBase* base = i > 0 ? tool->materials[material] : nullptr;
         const unsigned int code = i == 0 ? nextCode : (base ? base->getCode() : material);
-        const Vector4D c = colors[code % colorCount];
+        const Vector4D c = palette.colour(code);
         ImGui::SetCursorScreenPos(corner(r));
         ImGui::PushID(100 + i);
         if (ImGui::ColorButton("colour", ImVec4(c.x, c.y, c.z, 1.0f),

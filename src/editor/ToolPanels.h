@@ -3,11 +3,11 @@
 #include <string>
 
 #include "editor/PanelLayout.h"
-#include "math/Vector4D.h"
 
 namespace velmur {
 
 class AddShapeInteractor;
+class BuildingPalette;
 class PanelLayer;
 
 // The tool panel and the block panel, drawn with Dear ImGui in each frame of the panels: the
@@ -15,16 +15,16 @@ class PanelLayer;
 // and the three materials. A click acts on the tool at once and says so in the log.
 class ToolPanels {
 public:
-    // colors: the colour of each material code, colorCount of them. oneShot: the tool that waits
-    // for a right click on a block ("eyedropper", "symmetry"), or empty; a click may arm it.
+    // palette: the building's colours. oneShot: the tool that waits for a right click on a block
+    // ("eyedropper", "symmetry"), or empty; a click may arm it.
     static void draw(const PanelLayout& layout, PanelLayer& panels, AddShapeInteractor& tool,
-                     const Vector4D* colors, int colorCount, std::string& oneShot);
+                     const BuildingPalette& palette, std::string& oneShot);
 
 private:
     static void drawTools(const PanelLayout& layout, PanelLayer& panels, AddShapeInteractor* tool,
                           std::string& oneShot);
     static void drawBlocks(const PanelLayout& layout, PanelLayer& panels, AddShapeInteractor* tool,
-                           const Vector4D* colors, int colorCount);
+                           const BuildingPalette& palette);
 };
 
 }  // namespace velmur

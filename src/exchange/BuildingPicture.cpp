@@ -19,6 +19,7 @@
 #include "render/GLHeaders.h"
 #include "render/HeadlessContext.h"
 #include "render/OpenGLError.h"
+#include "render/PaletteTexture.h"
 #include "render/Shader.h"
 #include "render/ShaderProgram.h"
 #include "render/ShaderProgramBase.h"
@@ -151,10 +152,15 @@ bool BuildingPicture::render(const std::string& saveName, const std::string& png
     world->setFogStart(2.0f * camera.farDistance);
     world->setFogEnd(3.0f * camera.farDistance);
     world->setup();
-    Vector4D colours[Palette::size];
-    for (int c = 0; c < Palette::size; ++c) colours[c] = Palette::colour(unsigned(c));
+    // The building's own colours: the first six through "colors", all of them in the texture.
+    Vector4D colours[BuildingPalette::size];
+    for (unsigned int c = 0; c < BuildingPalette::size; ++c)
+        colours[c] = building.getPalette().colour(c);
+    PaletteTexture paletteTexture;
+    paletteTexture.upload(colours);
     ShaderProgramManager::getInstance()->useProgram(program);
-    program->setColors(colours, Palette::size);
+    program->setColors(colours, BuildingPalette::editorColours);
+    PaletteTexture::useIn(*program);
     const bool uploaded = building.refreshCompound();
     world->addElement("Building", building.compound);
     loadSeconds = seconds(loadStart);

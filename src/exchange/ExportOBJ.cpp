@@ -11,7 +11,7 @@
 
 #include "building/ObjectBuilt.h"
 #include "core/AtomicFile.h"
-#include "exchange/Palette.h"
+#include "exchange/OuterFaces.h"
 #include "geometry/Material.h"
 #include "geometry/Shape.h"
 #include "geometry/Triangle.h"
@@ -61,33 +61,11 @@ std::string ExportOBJ::mtlNameFor(const std::string& objName) {
 bool ExportOBJ::write(const ObjectBuilt& building, const std::string& objName, std::string& error) {
     triangleCount = 0;
     const float cell = building.getScale();
-    // Each cluster's mesh holds only its outer faces, but a block face against a block of the
-    // next cluster is drawn on both sides: such pairs of faces are inside and left out.
-    std::vector<const Triangle*> faces;
-    std::map<std::array<std::tuple<float, float, float>, 3>, size_t> byCorners;
-    for (const auto& [key, avatar] : building.avatars) {
-        if (avatar == nullptr || avatar->shape == nullptr) continue;
-        for (const Triangle* t : avatar->shape->triangles) {
-            std::array<std::tuple<float, float, float>, 3> corners;
-            for (int c = 0; c < 3; ++c)
-                corners[c] = std::make_tuple(t->points[c]->x, t->points[c]->y, t->points[c]->z);
-            std::sort(corners.begin(), corners.end());
-            auto [entry, inserted] = byCorners.emplace(corners, faces.size());
-            if (inserted) {
-                faces.push_back(t);
-            } else if (faces[entry->second] != nullptr &&
-                       faces[entry->second]->getNormal().scal3D(t->getNormal()) < 0.0f) {
-                faces[entry->second] = nullptr;
-            } else {
-                faces.push_back(t);
-            }
-        }
-    }
+    const std::vector<const Triangle*> faces = outerFaces(building);
 
     VectorIndex points, normals;
     std::map<unsigned int, std::vector<Face>> groups;
     for (const Triangle* t : faces) {
-        if (t == nullptr) continue;
         // The avatars' triangles are in the building's frame, at their cells' positions.
         Vector4D normal = t->getNormal();
         if (normal.norm3D() == 0.0f) continue;  // drawn as nothing
@@ -127,7 +105,7 @@ bool ExportOBJ::write(const ObjectBuilt& building, const std::string& objName, s
         for (const Face& f : faces)
             obj.stream() << "f " << f.point[0] << "//" << f.normal << " " << f.point[1] << "//"
                          << f.normal << " " << f.point[2] << "//" << f.normal << "\n";
-        const Vector4D colour = Palette::colour(code);
+        const Vector4D& colour = building.getPalette().colour(code);
         std::snprintf(line, sizeof line, "Kd %.4g %.4g %.4g\n", colour.x, colour.y, colour.z);
         mtl.stream() << "\nnewmtl " << materialName(code) << "\n" << line;
     }

@@ -12,7 +12,6 @@
 #include "building/BuildingVoxel.h"
 #include "building/ObjectBuilt.h"
 #include "exchange/BuildingFile.h"
-#include "exchange/Palette.h"
 #include "geometry/MaterialBase.h"
 #include "geometry/MaterialManager.h"
 
@@ -20,28 +19,32 @@ namespace velmur {
 
 namespace {
 
-std::array<uint8_t, 4> paletteBytes(unsigned int code) {
-    const Vector4D c = Palette::colour(code);
-    auto byte = [](float v) {
-        return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-    };
-    return {byte(c.x), byte(c.y), byte(c.z), 255};
+uint8_t byteOf(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
-// The palette code whose colour is nearest; the lower code on a tie.
-unsigned int nearestCode(const std::array<uint8_t, 4>& rgba, bool& exact) {
+std::array<uint8_t, 4> paletteBytes(const BuildingPalette& palette, unsigned int code) {
+    const Vector4D& c = palette.colour(code);
+    return {byteOf(c.x), byteOf(c.y), byteOf(c.z), byteOf(c.w)};
+}
+
+// Of the codes used, the one other than the last whose colour is nearest to the last's; without
+// other codes used, the nearest of the palette. The lower code on a tie.
+unsigned int nearestToLast(const BuildingPalette& palette, const std::set<unsigned int>& used) {
+    const unsigned int last = BuildingPalette::size - 1;
+    const std::array<uint8_t, 4> target = paletteBytes(palette, last);
     unsigned int best = 0;
     long bestDistance = LONG_MAX;
-    for (unsigned int code = 0; code < static_cast<unsigned int>(Palette::size); ++code) {
-        const std::array<uint8_t, 4> p = paletteBytes(code);
+    for (unsigned int code = 0; code < last; ++code) {
+        if (used.size() > 1 && used.count(code) == 0) continue;
+        const std::array<uint8_t, 4> p = paletteBytes(palette, code);
         long distance = 0;
-        for (int c = 0; c < 3; ++c) distance += long(p[c] - rgba[c]) * long(p[c] - rgba[c]);
+        for (int c = 0; c < 3; ++c) distance += long(p[c] - target[c]) * long(p[c] - target[c]);
         if (distance < bestDistance) {
             bestDistance = distance;
             best = code;
         }
     }
-    exact = bestDistance == 0;
     return best;
 }
 
@@ -54,19 +57,30 @@ VoxFile VoxExchange::toVox(const ObjectBuilt& building, Report& report) {
         uint8_t colour;
     };
     std::vector<Cell> cells;
+    std::set<unsigned int> used;
     int low[3] = {INT_MAX, INT_MAX, INT_MAX};
+    const BuildingPalette& palette = building.getPalette();
     BuildingFile::forEachBlock(building, [&](int i, int j, int k, const BuildingVoxel& voxel) {
-        const unsigned int code = voxel.material != nullptr ? voxel.material->getCode() : 0;
-        const Cell cell{i, -k - 1, j, static_cast<uint8_t>(code % Palette::size + 1)};
+        const unsigned int code =
+            (voxel.material != nullptr ? voxel.material->getCode() : 0) % BuildingPalette::size;
+        used.insert(code);
+        // Colour index 0 means no voxel: code k is index k + 1, and the last code has none.
+        const Cell cell{i, -k - 1, j, static_cast<uint8_t>(std::min(code + 1, 255u))};
+        if (code + 1 > 255) ++report.recoloured;
         cells.push_back(cell);
         low[0] = std::min(low[0], cell.x);
         low[1] = std::min(low[1], cell.y);
         low[2] = std::min(low[2], cell.z);
         if (voxel.block != nullptr && voxel.block->id != 0) ++report.flattened;
     });
+    if (report.recoloured > 0) {
+        const uint8_t index = static_cast<uint8_t>(nearestToLast(palette, used) + 1);
+        for (Cell& c : cells)
+            if (c.colour == 255) c.colour = index;
+    }
     VoxFile file;
-    for (unsigned int code = 0; code < static_cast<unsigned int>(Palette::size); ++code)
-        file.palette[code] = paletteBytes(code);
+    for (unsigned int code = 0; code + 1 < BuildingPalette::size; ++code)
+        file.palette[code] = paletteBytes(palette, code);
     file.hasPalette = true;
 
     // One model per tile of 256 cells a side that holds blocks.
@@ -126,24 +140,29 @@ bool VoxExchange::toBuilding(const VoxFile& file, ObjectBuilt& building, Report&
                 return false;
             }
     }
-    std::map<uint8_t, unsigned int> codes;
-    for (const VoxFile::PlacedVoxel& v : voxels) {
-        if (codes.count(v.colour) != 0) continue;
-        bool exact = !file.hasPalette;
-        codes[v.colour] =
-            file.hasPalette ? nearestCode(file.palette[uint8_t(v.colour - 1)], exact) : 0;
-        if (!exact) ++report.merged;
-    }
-    report.colours = codes.size();
+    std::set<uint8_t> colours;
+    for (const VoxFile::PlacedVoxel& v : voxels) colours.insert(v.colour);
+    report.colours = colours.size();
     report.models = file.instances.size();
+    // Colour index c is code c - 1, in the file's colour of it, or the format's default one.
+    for (unsigned int index = 1; index < BuildingPalette::size; ++index) {
+        const std::array<uint8_t, 4> rgba =
+            file.hasPalette
+                ? file.palette[index - 1]
+                : std::array<uint8_t, 4>{
+                      BuildingPalette::voxDefault(index)[0], BuildingPalette::voxDefault(index)[1],
+                      BuildingPalette::voxDefault(index)[2], BuildingPalette::voxDefault(index)[3]};
+        (void)building.setPaletteColour(index - 1, Vector4D(rgba[0] / 255.0f, rgba[1] / 255.0f,
+                                                            rgba[2] / 255.0f, rgba[3] / 255.0f));
+    }
 
     // The cells first, then each cluster's mesh made once from its cells: adding the cubes one
     // by one would fuse each into a growing mesh.
     const BuildingBlock* cube = BuildingStore::getInstance()->getBuildingBlock(0);
     MaterialManager* materials = MaterialManager::getInstance();
     std::array<const Material*, 256> colourMaterial{};
-    for (const auto& [colour, code] : codes)
-        colourMaterial[colour] = materials->getMaterialByCode(code);
+    for (uint8_t colour : colours)
+        colourMaterial[colour] = materials->getMaterialByCode(colour - 1u);
     std::set<long long> clusters;
     size_t placed = 0;
     for (const VoxFile::PlacedVoxel& v : voxels) {

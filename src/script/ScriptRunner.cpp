@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "building/BuildingClip.h"
 #include "building/BuildingCommand.h"
 #include "building/BuildingDocument.h"
+#include "building/BuildingPalette.h"
 #include "building/BuildingVoxel.h"
 #include "building/EditHistory.h"
 #include "exchange/Palette.h"
@@ -166,7 +168,12 @@ unsigned int orientationArgument(lua_State* L, int arg) {
 }
 
 unsigned int colourArgument(lua_State* L, int arg) {
-    return rangeArgument(L, arg, luaL_optinteger(L, arg, 0), Palette::size, "colour");
+    return rangeArgument(L, arg, luaL_optinteger(L, arg, 0), BuildingPalette::size, "colour");
+}
+
+// A palette component as the script gives it: an integer from 0 to 255.
+float componentArgument(lua_State* L, int arg) {
+    return rangeArgument(L, arg, luaL_checkinteger(L, arg), 256, "colour component") / 255.0f;
 }
 
 int axisArgument(lua_State* L, int arg) {
@@ -253,6 +260,26 @@ int buildingGet(lua_State* L) {
     lua_pushinteger(L, voxel->rotationCode);
     lua_pushinteger(L, voxel->material != nullptr ? voxel->material->getCode() : 0);
     return 3;
+}
+
+int buildingPalette(lua_State* L) {
+    checkBuilding(L);
+    const unsigned int code =
+        rangeArgument(L, 2, luaL_checkinteger(L, 2), BuildingPalette::size, "colour");
+    const Vector4D& c = session(L).document.building().getPalette().colour(code);
+    for (float v : {c.x, c.y, c.z}) lua_pushinteger(L, std::lround(v * 255.0f));
+    return 3;
+}
+
+int buildingSetPalette(lua_State* L) {
+    checkBuilding(L);
+    const unsigned int code =
+        rangeArgument(L, 2, luaL_checkinteger(L, 2), BuildingPalette::size, "colour");
+    Vector4D c = session(L).document.building().getPalette().colour(code);
+    c.x = componentArgument(L, 3);
+    c.y = componentArgument(L, 4);
+    c.z = componentArgument(L, 5);
+    return edit(L, "set_palette", [&] { return BuildingCommand::palette(code, c); });
 }
 
 int buildingCount(lua_State* L) {
@@ -385,11 +412,18 @@ int clipCollect(lua_State* L) {
     return 0;
 }
 
-const luaL_Reg buildingMethods[] = {{"set", buildingSet},     {"remove", buildingRemove},
-                                    {"get", buildingGet},     {"count", buildingCount},
-                                    {"fill", buildingFill},   {"clear", buildingClear},
-                                    {"paint", buildingPaint}, {"copy", buildingCopy},
-                                    {"paste", buildingPaste}, {nullptr, nullptr}};
+const luaL_Reg buildingMethods[] = {{"set", buildingSet},
+                                    {"remove", buildingRemove},
+                                    {"get", buildingGet},
+                                    {"count", buildingCount},
+                                    {"fill", buildingFill},
+                                    {"clear", buildingClear},
+                                    {"paint", buildingPaint},
+                                    {"copy", buildingCopy},
+                                    {"paste", buildingPaste},
+                                    {"palette", buildingPalette},
+                                    {"set_palette", buildingSetPalette},
+                                    {nullptr, nullptr}};
 
 const luaL_Reg clipMethods[] = {
     {"turn", clipTurn}, {"mirror", clipMirror}, {"size", clipSize}, {nullptr, nullptr}};

@@ -18,10 +18,12 @@ class BuildingDocument;
 //     building:clear(x0, y0, z0, x1, y1, z1)   building:paint(x0, y0, z0, x1, y1, z1, colour)
 //     building:copy(x0, y0, z0, x1, y1, z1) -> clip   building:paste(clip, x, y, z)
 //     clip:turn(axis, quarters)   clip:mirror(axis)   clip:size() -> sx, sy, sz
+//     building:palette(colour) -> r, g, b   building:set_palette(colour, r, g, b)
 //
 // Cells are integers inside the building's grid; a block is a name of blockNames or its catalog
-// id; orientation (0 to 23) and colour (a palette index) default to 0. Every edit is one command
-// of the document.
+// id; orientation (0 to 23) and colour (a palette index, 0 to 255) default to 0; palette
+// components are integers from 0 to 255 (round(c × 255) of the palette's 0 … 1, alpha kept).
+// Every edit is one command of the document.
 //
 // The script sees only the base functions that cannot reach files or load code, and the string
 // (without dump), table, math, utf8 and coroutine libraries. It is read as text only, never as

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BuiltTestSupport.h"
+#include "building/BuildingCommand.h"
 #include "building/EditHistory.h"
 #include "building/EditJournal.h"
 #include "render/ShaderProgramBase.h"
@@ -140,6 +141,45 @@ TEST_F(EditJournalTest, ACutOrDamagedJournalGivesItsWholeRecordsOnly) {
     }
 }
 
+// Palette edits are commands as the others: journalled, undone with the blocks of their step,
+// and replayed into the same colours.
+TEST_F(EditJournalTest, PaletteEditsAreJournalledUndoneAndReplayed) {
+    ObjectBuilt& original = newBuilding();
+    const std::string start = saved(original);
+    std::vector<std::string> states;
+    {
+        EditJournal journal;
+        ASSERT_TRUE(journal.start(journalName, EditJournal::Base::fresh));
+        EditHistory history(original);
+        history.onStep = [&](const std::string& line) { EXPECT_TRUE(journal.append(line)); };
+        CoutCapture quiet;
+        ASSERT_TRUE(history.apply(BuildingCommand::palette(9, Vector4D(0.1f, 0.2f, 0.3f, 1.0f))));
+        states.push_back(saved(original));
+        ASSERT_TRUE(history.apply(BuildingCommand::group(
+            {BuildingCommand::fill(2, 0, 0, 3, 1, 0, 0, 0, 3),
+             BuildingCommand::palette(0, Vector4D(1.0f, 0.5f, 0.0f, 0.5f))})));
+        states.push_back(saved(original));
+        EXPECT_FALSE(history.apply(BuildingCommand::palette(0, Vector4D(1.0f, 0.5f, 0.0f, 0.5f))))
+            << "a colour as it is changes nothing";
+        ASSERT_TRUE(history.undo());
+        EXPECT_TRUE(sameText(saved(original), states[0]));
+        ASSERT_TRUE(history.undo());
+        EXPECT_TRUE(sameText(saved(original), start));
+        ASSERT_TRUE(history.redo());
+        ASSERT_TRUE(history.redo());
+        EXPECT_TRUE(sameText(saved(original), states[1]));
+        ASSERT_TRUE(journal.sync());
+    }
+    EXPECT_NE(journalText().find("\npalette 9 0.100000001 0.200000003 0.300000012 1 #"),
+              std::string::npos)
+        << journalText();
+    ObjectBuilt& copy = newBuilding();
+    EditJournal::Contents contents;
+    CoutCapture quiet;
+    EXPECT_EQ(replayed(journalText(), copy, contents), 6u);
+    EXPECT_TRUE(sameText(saved(copy), states[1]));
+}
+
 TEST_F(EditJournalTest, BadJournalsAreRefusedWithTheirLine) {
     const std::string noHeader = "[ERROR] journal without its header line";
     struct Case {
@@ -164,6 +204,12 @@ TEST_F(EditJournalTest, BadJournalsAreRefusedWithTheirLine) {
          "[ERROR] journal record cannot be made, replay stops: add 1 0 0 0 24 0"},
         {"undo with nothing to undo", "velmur journal 1 new\n" + EditJournal::sealed("undo") + "\n",
          true, 0, "[ERROR] journal record cannot be made, replay stops: undo"},
+        {"palette code past 255",
+         "velmur journal 1 new\n" + EditJournal::sealed("palette 256 0 0 0 1") + "\n", true, 0,
+         "[ERROR] journal record cannot be made, replay stops: palette 256 0 0 0 1"},
+        {"palette value past 1",
+         "velmur journal 1 new\n" + EditJournal::sealed("palette 7 0 2 0 1") + "\n", true, 0,
+         "[ERROR] journal record cannot be made, replay stops: palette 7 0 2 0 1"},
     };
     for (const Case& c : cases) {
         ObjectBuilt& building = newBuilding();

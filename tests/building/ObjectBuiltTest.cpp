@@ -666,6 +666,17 @@ TEST_F(ObjectBuiltTest, AFailedLoadReportsAndKeepsTheBuilding) {
         return text;
     };
     const std::string shapesFailed = "[ERROR] in object built, shapes loading failed";
+    const std::string paletteFailed = "[ERROR] in object built, palette loading failed";
+    BuildingPalette colours;
+    ASSERT_TRUE(colours.set(7, Vector4D(0.25f, 0.5f, 0.75f, 1.0f)));
+    std::ostringstream paletteOut;
+    ASSERT_TRUE(colours.save(paletteOut));
+    const std::string palette = paletteOut.str();
+    auto paletteReplaced = [&](const std::string& from, const std::string& to) {
+        std::string text = palette;
+        text.replace(text.find(from), from.size(), to);
+        return body + text;
+    };
     struct Case {
         const char* name;
         std::string text;
@@ -719,6 +730,10 @@ TEST_F(ObjectBuiltTest, AFailedLoadReportsAndKeepsTheBuilding) {
          "No\nNo\nNo\n",
          {"[ERROR] in object built, voxel grid of size 1 with clusters of 2 is not the "
           "building's (128, 16)"}},
+        {"palette of 255 colours", paletteReplaced("256\n", "255\n"), {paletteFailed}},
+        {"palette value past 1", paletteReplaced("0.75\n", "1.75\n"), {paletteFailed}},
+        {"palette value not a number", paletteReplaced("0.75\n", "blue\n"), {paletteFailed}},
+        {"palette cut", body + palette.substr(0, palette.size() / 2), {paletteFailed}},
     };
     for (const Case& c : cases) {
         std::istringstream in(c.text);
@@ -738,6 +753,34 @@ TEST_F(ObjectBuiltTest, AFailedLoadReportsAndKeepsTheBuilding) {
         EXPECT_FALSE(building->loadData(in)) << "case cut at " << cut;
         EXPECT_TRUE(sameText(saved(*building), good)) << "case cut at " << cut;
     }
+}
+
+// A building in the start's colours saves as always; another palette follows the grid, loads
+// back exactly, and a save without one brings the start's colours back.
+TEST_F(ObjectBuiltTest, APaletteOtherThanTheStartsIsSavedAfterTheGrid) {
+    const std::string plain = saved(*building);
+    EXPECT_EQ(plain.find(BuildingPalette::getClassName()), std::string::npos);
+    const unsigned long long revision = building->getPaletteRevision();
+    const Vector4D teal(0.0f, 128 / 255.0f, 128 / 255.0f, 1.0f);
+    ASSERT_TRUE(building->setPaletteColour(200, teal));
+    EXPECT_FALSE(building->setPaletteColour(200, teal));
+    EXPECT_FALSE(building->setPaletteColour(256, teal));
+    EXPECT_FALSE(building->setPaletteColour(3, Vector4D(0.0f, 1.5f, 0.0f, 1.0f)));
+    EXPECT_EQ(building->getPaletteRevision(), revision + 1);
+    const std::string coloured = saved(*building);
+    ASSERT_EQ(coloured.substr(0, plain.size()), plain);
+    EXPECT_EQ(coloured.substr(plain.size(), 20), "BuildingPalette\n256\n");
+
+    ObjectBuilt* copy = create();
+    CoutCapture quiet;
+    std::istringstream in(coloured.substr(coloured.find('\n') + 1));
+    ASSERT_TRUE(copy->loadData(in));
+    EXPECT_TRUE(copy->getPalette() == building->getPalette());
+    EXPECT_TRUE(sameText(saved(*copy), coloured));
+    std::istringstream again(plain.substr(plain.find('\n') + 1));
+    ASSERT_TRUE(copy->loadData(again));
+    EXPECT_TRUE(copy->getPalette().isStart());
+    EXPECT_TRUE(sameText(saved(*copy), plain));
 }
 
 // The count the status line shows follows every edit and load without scanning the grid.

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/StartedApplication.h"
+#include "building/BuildingDocument.h"
+#include "building/BuildingPalette.h"
 #include "building/BuildingVoxel.h"
 #include "building/ObjectBuilt.h"
 #include "editor/AddShapeInteractor.h"
@@ -112,6 +114,12 @@ TEST_F(AddShapeKeys, Keypad5CyclesTheSixColours) {
     EXPECT_FLOAT_EQ(run.app.colors[2].x, 0.05f);
     EXPECT_FLOAT_EQ(uploaded(2).x, 0.05f);
     EXPECT_EQ(run.app.colors[0], first);
+    // The building's palette took the edit, as one step to undo.
+    ASSERT_NE(run.app.document, nullptr);
+    const BuildingPalette& palette = run.app.document->building().getPalette();
+    EXPECT_FLOAT_EQ(palette.colour(2).x, 0.05f);
+    ASSERT_TRUE(run.app.document->undo());
+    EXPECT_FLOAT_EQ(palette.colour(2).x, 0.0f);
 }
 
 // Keypad 8 and 2 step the tool's material through its three, both ways round.

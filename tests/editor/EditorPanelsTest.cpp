@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "editor/EditorSession.h"
 #include "editor/PanelLayout.h"
@@ -157,6 +159,97 @@ TEST(EditorPanels, TheFilePanelSavesAsAndOpens) {
 }
 
 // An open that takes longer than the delay shows its progress (here a delay of 0).
+namespace {
+
+// The journal's last record of a kind, without its checksum; empty when there is none.
+std::string lastRecord(const EditorSession& editor, const std::string& kind) {
+    std::istringstream lines(readFile(editor.savePath() + ".journal"));
+    std::string line, last;
+    while (std::getline(lines, line))
+        if (line.rfind(kind, 0) == 0) last = line.substr(0, line.rfind(" #"));
+    return last;
+}
+
+// Every face of the block in sight has the colour the model owes it, within 12 a channel.
+bool blockShown(const Screenshot& shot, const ScreenModel& model, int block) {
+    const std::vector<ScreenModel::Sample> seen = model.samples(block);
+    if (seen.empty() || !shot.valid()) return false;
+    for (const ScreenModel::Sample& s : seen)
+        if (shot.distance(s.x, s.y, int(std::lround(s.colour[0])), int(std::lround(s.colour[1])),
+                          int(std::lround(s.colour[2]))) > 12)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+// The palette panel: 256 swatches in the building's colours; a click gives the next block one
+// past the first six, and the block is drawn in it; a drag in the picker that a double click
+// opens is one edit, shown live on the block, undone by Ctrl+Z and saved with the building.
+TEST(EditorPanels, ThePalettePanelChoosesAndEditsAnyOfTheColours) {
+    EditorSession editor;
+    ASSERT_TRUE(editor.start()) << editor.console();
+    Screenshot shot;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            shot = editor.screenshot();
+            for (unsigned int code : {0u, 5u, 6u, 77u, 200u, 255u})
+                if (!showsColour(shot, layout.paletteSwatch(int(code)), code)) return false;
+            return true;
+        },
+        std::chrono::seconds(30)));
+
+    ASSERT_TRUE(clickOn(editor, layout.paletteSwatch(200)));
+    EXPECT_TRUE(editor.waitForLog("[Information] colour chosen: 200"));
+    EXPECT_TRUE(waitFor([&] { return showsColour(editor.screenshot(), layout.swatch[0], 200); }))
+        << "the next block's swatch";
+    ASSERT_TRUE(editor.moveTo(cubeX, cubeY));
+    ASSERT_TRUE(editor.click(3));
+    ASSERT_TRUE(editor.moveTo(parkX, parkY));
+    ASSERT_TRUE(waitFor([&] { return lastRecord(editor, "add") == "add -1 0 0 0 0 200"; }))
+        << lastRecord(editor, "add");
+    ScreenModel model;
+    model.setBlocks({{0, 0, 0, 0, 0}, {-1, 0, 0, 0, 200}});
+    model.setPointer(parkX, parkY);
+    EXPECT_TRUE(waitFor([&] { return blockShown(editor.screenshot(), model, 1); }))
+        << "the block in colour 200";
+
+    // A double click opens the picker; a drag across its square ends as one edit.
+    const PanelLayout::Rect& swatch = layout.paletteSwatch(200);
+    ASSERT_TRUE(editor.moveTo(centreX(swatch), centreY(swatch)));
+    ASSERT_TRUE(editor.click(1));
+    ASSERT_TRUE(editor.click(1));
+    ASSERT_TRUE(editor.waitForLog("[Information] colour picker: 200"));
+    const int squareX = int(layout.picker.x) + 8, squareY = int(layout.picker.y) + 29;
+    ASSERT_TRUE(editor.moveTo(squareX + 30, squareY + 30));
+    ASSERT_TRUE(editor.mouseDown(1));
+    for (int step = 1; step <= 4; ++step)
+        ASSERT_TRUE(editor.moveTo(squareX + 30 + 15 * step, squareY + 30 + 10 * step));
+    ASSERT_TRUE(editor.mouseUp(1));
+    ASSERT_TRUE(editor.waitForLog("[Information] colour 200 edited"));
+    ASSERT_TRUE(editor.moveTo(parkX, parkY));
+    EXPECT_EQ(editor.countLog("[Information] colour 200 edited"), 1) << "one edit for the drag";
+    const std::string record = lastRecord(editor, "palette");
+    std::istringstream fields(record);
+    std::string word;
+    unsigned int code = 0;
+    float r = 0, g = 0, b = 0, a = 0;
+    ASSERT_TRUE(fields >> word >> code >> r >> g >> b >> a) << record;
+    EXPECT_EQ(code, 200u);
+    model.setColour(200, {r, g, b});
+    EXPECT_TRUE(waitFor([&] { return blockShown(editor.screenshot(), model, 1); }))
+        << "the block in the edited colour " << record;
+    ASSERT_TRUE(editor.save());
+    EXPECT_NE(readFile(editor.savePath()).find("BuildingPalette"), std::string::npos);
+
+    ASSERT_TRUE(editor.key("ctrl+z"));
+    model.setColour(200, ScreenModel::palette(200));
+    EXPECT_TRUE(waitFor([&] { return blockShown(editor.screenshot(), model, 1); }))
+        << "the block in colour 200 again after the undo";
+    EXPECT_EQ(editor.countLog("[ERROR]"), 0);
+    EXPECT_EQ(editor.close(), 0) << editor.console();
+}
+
 TEST(EditorPanels, ALongOpenShowsItsProgress) {
     EditorSession editor;
     std::ofstream(editor.dataDir() + "config.def")

@@ -73,7 +73,7 @@ TEST_F(ExchangeCommands, RefusalsAreOneLineAndWriteNothing) {
     write("cut.vox", std::string("VOX \x96\0\0\0MAIN\0\0\0\0\x40\0\0\0SIZE", 24));
     write("picture.vox", "\x89PNG\r\n\x1a\n");
     // Names taken by folders: what is written there cannot replace them.
-    for (const char* taken : {"taken.obj", "taken.vox", "taken.png"})
+    for (const char* taken : {"taken.obj", "taken.vox", "taken.png", "taken.glb"})
         std::filesystem::create_directory(directory + taken);
     const std::string d = directory;
     struct Case {
@@ -114,6 +114,11 @@ TEST_F(ExchangeCommands, RefusalsAreOneLineAndWriteNothing) {
          "velmur-addshape: cannot write " + d + "missing/out.vox"},
         {".vox in place of a folder", "--export-vox " + d + "building.sav " + d + "taken.vox",
          "velmur-addshape: cannot replace " + d + "taken.vox"},
+        {"glTF into a folder that does not exist",
+         "--export-gltf " + d + "building.sav " + d + "missing/out.glb",
+         "velmur-addshape: cannot write " + d + "missing/out.glb"},
+        {"glTF in place of a folder", "--export-gltf " + d + "building.sav " + d + "taken.glb",
+         "velmur-addshape: cannot replace " + d + "taken.glb"},
         {"picture into a folder that does not exist",
          "--render " + d + "building.sav " + d + "missing/out.png --size 64x64",
          "velmur-addshape: cannot write " + d + "missing/out.png"},
@@ -128,6 +133,18 @@ TEST_F(ExchangeCommands, RefusalsAreOneLineAndWriteNothing) {
         EXPECT_EQ(run.err, c.message + "\n") << "case " << c.name;
         EXPECT_EQ(files(), before) << "case " << c.name;
     }
+}
+
+TEST_F(ExchangeCommands, TheGltfExportSaysWhatItWrote) {
+    write("building.sav", buildingSave({{0, 0, 0, 0, 1}, {4, 0, 0, 0, 3}}));
+    const Finished run = runProgram(
+        "--export-gltf " + directory + "building.sav " + directory + "out.glb", directory);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "wrote " + directory + "out.glb (24 triangles in 2 colours)\n");
+    std::ifstream glb(directory + "out.glb", std::ios::binary);
+    char magic[4] = {};
+    glb.read(magic, 4);
+    EXPECT_EQ(std::string(magic, 4), "glTF");
 }
 
 TEST_F(ExchangeCommands, ImportOfWhatNeverEndsIsRefusedAtOnce) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "building/BuildingBlock.h"
+#include "building/BuildingPalette.h"
 #include "building/BuildingStore.h"
 #include "building/BuildingVoxel.h"
 #include "building/ObjectBuilt.h"
@@ -89,9 +90,8 @@ void ScreenModel::setWindowSize(int newWidth, int newHeight) {
 }
 
 Colour ScreenModel::palette(unsigned int code) {
-    static const Colour colours[6] = {{0.45, 0.55, 0.45}, {0.85, 0.95, 1.0}, {0.0, 0.0, 0.0},
-                                      {1.0, 1.0, 1.0},    {0.45, 0.25, 0.0}, {0.55, 0.35, 0.15}};
-    return colours[code % 6];
+    const Vector4D c = BuildingPalette::startColour(code);
+    return {c.x, c.y, c.z};
 }
 
 Colour ScreenModel::clear() { return {0.5 * 255, 0.5 * 255, 0.6 * 255}; }
@@ -188,7 +188,8 @@ ScreenModel::Hit ScreenModel::cast(const Vector4D& d, const std::vector<Face>& l
 }
 
 Colour ScreenModel::lit(const Face& face, const Vector4D& point) const {
-    const Colour base = palette(face.material);
+    const auto changed = edited.find(face.material % 256);
+    const Colour base = changed != edited.end() ? changed->second : palette(face.material);
     const Vector4D n = face.normal;
     const Vector4D toLight = unit(scaled(lightDirection, -1.0));
     const Vector4D toEye = unit(scaled(point, -1.0));
@@ -273,7 +274,7 @@ bool ScreenModel::colourAt(double x, double y, Colour& out) const {
 
 bool ScreenModel::underPanels(int x, int y) const {
     const PanelLayout layout = PanelLayout::of(windowWidth, windowHeight);
-    for (const PanelLayout::Rect& r : {layout.tools, layout.blocks})
+    for (const PanelLayout::Rect& r : {layout.tools, layout.blocks, layout.palette})
         if (x >= r.x - 2 && x < r.x + r.width + 2 && y >= r.y - 2 && y < r.y + r.height + 2)
             return true;
     return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -66,9 +67,11 @@ public:
     };
     std::vector<Sample> samples(int block) const;
 
-    // Palette and clear colour of the program at start.
+    // Palette (256 colours, red, green, blue in 0 … 1) and clear colour of the program at start.
     static Colour palette(unsigned int code);
     static Colour clear();
+    // The building's colour of a code after an edit of its palette.
+    void setColour(unsigned int code, const Colour& colour) { edited[code % 256] = colour; }
 
     // The building's placement in the world.
     Matrix4D placement;
@@ -109,6 +112,7 @@ private:
     std::vector<Face> faces;
     std::vector<Face> marker;
     Ground ground;
+    std::map<unsigned int, Colour> edited;
     bool beam = false;
     Vector4D beamStart, beamEnd;
 };

@@ -2,6 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "ExchangeTestSupport.h"
 #include "VoxTestSupport.h"
 #include "exchange/VoxExchange.h"
@@ -12,18 +15,41 @@ namespace {
 
 using Bytes = VoxBytes::Bytes;
 
-// Exact palette colours of codes 1, 3 and 5, and a brown near code 4 (0.45, 0.25, 0).
-const std::array<uint8_t, 3> paletteOne{217, 242, 255}, white{255, 255, 255},
-    paletteFive{140, 89, 38}, nearFour{120, 60, 5};
+const std::array<uint8_t, 3> blue{20, 40, 250}, white{255, 255, 255}, brown{140, 89, 38},
+    rust{120, 60, 5};
 
-std::vector<Block> imported(const Bytes& bytes, VoxExchange::Report& report) {
+VoxFile parsed(const Bytes& bytes) {
     VoxFile file;
     std::string error;
     EXPECT_TRUE(file.read(bytes.data(), bytes.size(), error)) << error;
+    return file;
+}
+
+std::vector<Block> imported(const Bytes& bytes, VoxExchange::Report& report,
+                            BuildingPalette* palette = nullptr) {
+    const VoxFile file = parsed(bytes);
     TestBuilding building;
     CoutCapture quiet;
+    std::string error;
     EXPECT_TRUE(VoxExchange::toBuilding(file, building.object, report, error)) << error;
+    if (palette) *palette = building.object.getPalette();
     return building.blocks();
+}
+
+// Every voxel of a file where its scene puts it, in its colour: what a viewer shows.
+std::vector<std::array<int, 7>> shown(const VoxFile& file) {
+    std::vector<std::array<int, 7>> voxels;
+    for (const VoxFile::PlacedVoxel& v : file.placedVoxels()) {
+        const std::array<uint8_t, 4>& c = file.palette[uint8_t(v.colour - 1)];
+        voxels.push_back({v.x, v.y, v.z, c[0], c[1], c[2], c[3]});
+    }
+    std::sort(voxels.begin(), voxels.end());
+    return voxels;
+}
+
+std::array<uint8_t, 3> bytesOf(const Vector4D& c) {
+    auto byte = [](float v) { return static_cast<uint8_t>(std::lround(v * 255.0f)); };
+    return {byte(c.x), byte(c.y), byte(c.z)};
 }
 
 TEST(VoxExchange, ExportThenImportGivesBackTheSameCubes) {
@@ -55,8 +81,12 @@ TEST(VoxExchange, ExportThenImportGivesBackTheSameCubes) {
         EXPECT_EQ(report.models, c.models) << "case " << c.name;
         EXPECT_EQ(report.flattened, 0u) << "case " << c.name;
         VoxExchange::Report back;
-        EXPECT_EQ(imported(bytes, back), original.blocks()) << "case " << c.name;
-        EXPECT_EQ(back.merged, 0u) << "case " << c.name;
+        BuildingPalette palette;
+        EXPECT_EQ(imported(bytes, back, &palette), original.blocks()) << "case " << c.name;
+        for (const Block& b : c.blocks)
+            EXPECT_EQ(bytesOf(palette.colour(b.material)),
+                      bytesOf(original.object.getPalette().colour(b.material)))
+                << "case " << c.name << ", colour " << b.material;
         EXPECT_EQ(back.overlapping, 0u) << "case " << c.name;
     }
 }
@@ -72,43 +102,93 @@ TEST(VoxExchange, OtherShapesBecomeWholeVoxelsAndAreCounted) {
               (std::vector<Block>{{0, 0, 0, 0, 1}, {1, 0, 0, 0, 2}, {2, 0, 0, 0, 3}}));
 }
 
-TEST(VoxExchange, HandMadeFilesLandOnTheirCells) {
+// Colour index c is code c - 1 in the file's colour; the scene's transforms place the voxels;
+// import then export shows every voxel where and in the colour the file showed it.
+TEST(VoxExchange, HandMadeFilesLandOnTheirCellsInTheirColours) {
     struct Case {
         const char* name;
         Bytes file;
         std::vector<Block> blocks;  // cell i = x, j = z, k = -y - 1
-        size_t merged;
     };
     const Case cases[] = {
         {"one voxel, no scene graph",
-         VoxBytes::file({VoxBytes::size(1, 1, 1), VoxBytes::xyzi({{0, 0, 0, 1}}),
-                         VoxBytes::rgba({{1, white}})}),
-         {{0, 0, -1, 0, 3}},
-         0},
+         VoxBytes::file({VoxBytes::size(1, 1, 1), VoxBytes::xyzi({{0, 0, 0, 200}}),
+                         VoxBytes::rgba({{200, white}})}),
+         {{0, 0, -1, 0, 199}}},
         {"two models placed by their transforms",
          VoxBytes::file({VoxBytes::size(2, 1, 1), VoxBytes::xyzi({{0, 0, 0, 1}, {1, 0, 0, 1}}),
                          VoxBytes::size(1, 1, 1), VoxBytes::xyzi({{0, 0, 0, 2}}),
                          VoxBytes::transform(0, 1, {}), VoxBytes::group(1, {2, 4}),
                          VoxBytes::transform(2, 3, {{"_t", "10 0 0"}}), VoxBytes::shape(3, 0),
                          VoxBytes::transform(4, 5, {{"_t", "0 -3 5"}}), VoxBytes::shape(5, 1),
-                         VoxBytes::rgba({{1, paletteOne}, {2, nearFour}})}),
+                         VoxBytes::rgba({{1, blue}, {2, rust}})}),
          // The first model turns about its cell (1, 0, 0), which lands on x = 10.
-         {{0, 5, 2, 0, 4}, {9, 0, -1, 0, 1}, {10, 0, -1, 0, 1}},
-         1},
+         {{0, 5, 2, 0, 1}, {9, 0, -1, 0, 0}, {10, 0, -1, 0, 0}}},
         {"a model turned a quarter about z",
          // Rotation byte 17: x' = -y, y' = x, z' = z.
          VoxBytes::file(
-             {VoxBytes::size(3, 1, 1), VoxBytes::xyzi({{0, 0, 0, 1}, {1, 0, 0, 2}, {2, 0, 0, 3}}),
+             {VoxBytes::size(3, 1, 1), VoxBytes::xyzi({{0, 0, 0, 1}, {1, 0, 0, 2}, {2, 0, 0, 255}}),
               VoxBytes::transform(0, 1, {{"_r", "17"}, {"_t", "4 0 0"}}), VoxBytes::shape(1, 0),
-              VoxBytes::rgba({{1, paletteOne}, {2, white}, {3, paletteFive}})}),
-         {{4, 0, -2, 0, 5}, {4, 0, -1, 0, 3}, {4, 0, 0, 0, 1}},
-         0},
+              VoxBytes::rgba({{1, blue}, {2, white}, {255, brown}})}),
+         {{4, 0, -2, 0, 254}, {4, 0, -1, 0, 1}, {4, 0, 0, 0, 0}}},
     };
     for (const Case& c : cases) {
+        const VoxFile file = parsed(c.file);
+        TestBuilding building;
         VoxExchange::Report report;
-        EXPECT_EQ(imported(c.file, report), c.blocks) << "case " << c.name;
-        EXPECT_EQ(report.merged, c.merged) << "case " << c.name;
+        std::string error;
+        {
+            CoutCapture quiet;
+            ASSERT_TRUE(VoxExchange::toBuilding(file, building.object, report, error)) << error;
+        }
+        EXPECT_EQ(building.blocks(), c.blocks) << "case " << c.name;
+        for (const Block& b : c.blocks) {
+            const std::array<uint8_t, 4>& owed = file.palette[b.material];
+            EXPECT_EQ(bytesOf(building.object.getPalette().colour(b.material)),
+                      (std::array<uint8_t, 3>{owed[0], owed[1], owed[2]}))
+                << "case " << c.name << ", code " << b.material;
+        }
+        VoxExchange::Report back;
+        const VoxFile exported = parsed(VoxExchange::toVox(building.object, back).write());
+        EXPECT_EQ(back.recoloured, 0u) << "case " << c.name;
+        // The export sits the voxels where the import's cells say, which the file's own
+        // coordinates are (x, y, z) = (i, -k - 1, j).
+        EXPECT_EQ(shown(exported), shown(file)) << "case " << c.name;
     }
+}
+
+// Without a palette chunk the format's default palette gives the colours; the last code, which
+// the format has no index for, is written in the nearest other colour used.
+TEST(VoxExchange, TheDefaultPaletteAndTheLastCode) {
+    BuildingPalette palette;
+    VoxExchange::Report report;
+    const std::vector<Block> blocks = imported(
+        VoxBytes::file({VoxBytes::size(2, 1, 1), VoxBytes::xyzi({{0, 0, 0, 1}, {1, 0, 0, 79}})}),
+        report, &palette);
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].material, 0u);
+    EXPECT_EQ(blocks[1].material, 78u);
+    for (unsigned int index : {1u, 79u}) {
+        const unsigned char* owed = BuildingPalette::voxDefault(index);
+        EXPECT_EQ(bytesOf(palette.colour(index - 1)),
+                  (std::array<uint8_t, 3>{owed[0], owed[1], owed[2]}))
+            << "index " << index;
+    }
+    EXPECT_EQ(report.colours, 2u);
+
+    TestBuilding building;
+    building.place({{0, 0, 0, 0, 255}, {1, 0, 0, 0, 10}, {2, 0, 0, 0, 40}});
+    CoutCapture quiet;
+    ASSERT_TRUE(building.object.setPaletteColour(255, Vector4D(0.1f, 0.1f, 0.1f, 1.0f)));
+    ASSERT_TRUE(building.object.setPaletteColour(10, Vector4D(0.9f, 0.9f, 0.9f, 1.0f)));
+    ASSERT_TRUE(building.object.setPaletteColour(40, Vector4D(0.2f, 0.1f, 0.1f, 1.0f)));
+    VoxExchange::Report written;
+    const VoxFile file = VoxExchange::toVox(building.object, written);
+    EXPECT_EQ(written.recoloured, 1u);
+    std::vector<int> indices;
+    for (const VoxFile::PlacedVoxel& v : file.placedVoxels()) indices.push_back(v.colour);
+    std::sort(indices.begin(), indices.end());
+    EXPECT_EQ(indices, (std::vector<int>{11, 41, 41}));
 }
 
 TEST(VoxExchange, AModelBeyondTheGridIsRefusedAndNothingPlaced) {

@@ -8,6 +8,7 @@
 #include "math/Matrix4D.h"
 #include "math/Vector4D.h"
 #include "render/GLHeaders.h"
+#include "render/PaletteTexture.h"
 #include "render/RenderTestSupport.h"
 #include "render/ShaderProgramManager.h"
 #include "render/TextureBase.h"
@@ -132,21 +133,31 @@ TEST_F(ShippedShadersGLTest, EveryProgramFadesIntoTheFogWithDistance) {
     }
 }
 
+// Codes 0 to 5 take the uniform array's colours, the others the palette texture's entry; codes
+// wrap around 256.
 TEST_F(ShippedShadersGLTest, MultiColoursEachTriangleFromThePaletteByMaterialCode) {
     ShaderProgramBase* p = program("Multi");
     ASSERT_NE(p, nullptr);
     phong = Vector4D(1.0f, 0.0f, 0.0f, 1.0f);  // ambient only: the palette colour itself
+    std::vector<Vector4D> entries(PaletteTexture::size);
+    for (unsigned int i = 0; i < PaletteTexture::size; ++i)
+        entries[i] = Vector4D(i / 255.0f, (255 - i) / 255.0f, (i * 7 % 256) / 255.0f, 1.0f);
+    PaletteTexture texture;
+    texture.upload(entries.data());
+    ShaderProgramManager::getInstance()->useProgram(p);
+    PaletteTexture::useIn(*p);
     struct Case {
-        int code, entry;
-    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 0}, {13, 1}, {-1, 3}, {-6, 4}};
+        int code;
+        Vector4D expected;
+    } cases[] = {{0, palette[0]},     {5, palette[5]},   {6, entries[6]},   {200, entries[200]},
+                 {255, entries[255]}, {256, palette[0]}, {262, entries[6]}, {-1, entries[255]}};
     for (const Case& c : cases) {
         std::vector<Corner> corners = screenTriangle();
         for (Corner& corner : corners) corner.material = c.code;
         upload(screen, corners);
-        const Vector4D& expected = palette[c.entry];
         auto byte = [](float f) { return static_cast<std::uint8_t>(f * 255.0f + 0.5f); };
-        EXPECT_TRUE(render(p).near(
-            {byte(expected.x), byte(expected.y), byte(expected.z), byte(expected.w)}, 1))
+        const Vector4D& e = c.expected;
+        EXPECT_TRUE(render(p).near({byte(e.x), byte(e.y), byte(e.z), byte(e.w)}, 1))
             << "case " << c.code << ": " << render(p);
     }
 }

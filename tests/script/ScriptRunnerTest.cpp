@@ -194,6 +194,12 @@ TEST_F(ScriptRunnerTest, WhatTheScriptReadsIsWhatItWrote) {
         "x, y, z = clip:turn('x'):size() assert(x == 2 and y == 4 and z == 3)\n"
         "x, y, z = clip:turn('z', 1):size() assert(x == 4 and y == 2 and z == 3)\n"
         "x, y, z = clip:turn('y', 4):size() assert(x == 4 and y == 2 and z == 3)",
+        // Palette entries as integers 0 to 255; entry 3 starts white, 6 as the .vox default.
+        "local r, g, b = building:palette(3) assert(r == 255 and g == 255 and b == 255)\n"
+        "r, g, b = building:palette(6) assert(r == 255 and g == 255 and b == 0)\n"
+        "building:set_palette(200, 12, 34, 255)\n"
+        "r, g, b = building:palette(200) assert(r == 12 and g == 34 and b == 255)\n"
+        "building:set(5, 0, 0, 'cube', 0, 200) assert(select(3, building:get(5, 0, 0)) == 200)",
     };
     for (const char* script : scripts) EXPECT_TRUE(run(script)) << script << "\n" << error;
 }
@@ -249,8 +255,13 @@ TEST_F(ScriptRunnerTest, ErrorsGiveTheFileAndLine) {
          "stairs.lua:1: bad argument #4 to 'set' (block name or id expected, got table)"},
         {"building:set(0, 0, 0, 'cube', 24)",
          "stairs.lua:1: bad argument #5 to 'set' (orientation from 0 to 23 expected)"},
-        {"building:paint(0, 0, 0, 1, 1, 1, 6)",
-         "stairs.lua:1: bad argument #7 to 'paint' (colour from 0 to 5 expected)"},
+        {"building:paint(0, 0, 0, 1, 1, 1, 256)",
+         "stairs.lua:1: bad argument #7 to 'paint' (colour from 0 to 255 expected)"},
+        {"building:set_palette(7, 0, 300, 0)",
+         "stairs.lua:1: bad argument #3 to 'set_palette' (colour component from 0 to 255 "
+         "expected)"},
+        {"building:palette(256)",
+         "stairs.lua:1: bad argument #1 to 'palette' (colour from 0 to 255 expected)"},
         {"building:copy(0, 0, 0, 0, 0, 0):turn('w', 1)",
          "stairs.lua:1: bad argument #1 to 'turn' (invalid option 'w')"},
         {"building:paste({}, 0, 0, 0)",
