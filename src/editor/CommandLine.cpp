@@ -84,8 +84,8 @@ const char* CommandLine::keyTable() { return keys; }
 const std::vector<CommandLine::Command>& CommandLine::commands() {
     static const std::vector<Command> known = {
         {"--export-obj", "FILE OUT.obj",
-         "the building's outer faces as OBJ, with OUT.mtl holding the palette colours (cells, y "
-         "up)",
+         "the building's outer faces as OBJ, with OUT.mtl holding the palette colours and "
+         "OUT-palette.png the palette as a texture (cells, y up)",
          &ExchangeCommands::exportObj},
         {"--export-vox", "FILE OUT.vox",
          "the blocks as MagicaVoxel voxels of their palette colours (other shapes become whole "

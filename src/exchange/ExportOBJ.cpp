@@ -1,14 +1,17 @@
 #include "exchange/ExportOBJ.h"
 
+#include <lodepng.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <tuple>
 #include <vector>
 
+#include "building/BuildingPalette.h"
 #include "building/ObjectBuilt.h"
 #include "core/AtomicFile.h"
 #include "exchange/OuterFaces.h"
@@ -46,16 +49,24 @@ std::string baseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string withoutExtension(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return hasExtension ? path.substr(0, dot) : path;
+}
+
 std::string materialName(unsigned int code) { return "material" + std::to_string(code); }
 
 }  // namespace
 
 std::string ExportOBJ::mtlNameFor(const std::string& objName) {
-    const size_t slash = objName.find_last_of('/');
-    const size_t dot = objName.find_last_of('.');
-    const bool hasExtension =
-        dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (hasExtension ? objName.substr(0, dot) : objName) + ".mtl";
+    return withoutExtension(objName) + ".mtl";
+}
+
+std::string ExportOBJ::paletteNameFor(const std::string& objName) {
+    return withoutExtension(objName) + "-palette.png";
 }
 
 bool ExportOBJ::write(const ObjectBuilt& building, const std::string& objName, std::string& error) {
@@ -81,9 +92,9 @@ bool ExportOBJ::write(const ObjectBuilt& building, const std::string& objName, s
         ++triangleCount;
     }
 
-    const std::string mtlName = mtlNameFor(objName);
-    // Both files are written beside their names and replace them only once both are complete.
-    AtomicFile obj(objName), mtl(mtlName);
+    const std::string mtlName = mtlNameFor(objName), pngName = paletteNameFor(objName);
+    // The files are written beside their names and replace them only once all are complete.
+    AtomicFile obj(objName), mtl(mtlName), png(pngName);
     obj.stream() << "# velmur building: " << triangleCount
                  << " triangles, coordinates in cells, y up\n"
                  << "mtllib " << baseName(mtlName)
@@ -95,39 +106,62 @@ bool ExportOBJ::write(const ObjectBuilt& building, const std::string& objName, s
         std::snprintf(line, sizeof line, "v %.9g %.9g %.9g\n", p.x, p.y, p.z);
         obj.stream() << line;
     }
+    // Each colour's faces take the middle of its texel of the palette texture.
+    for (const auto& [code, faces] : groups) {
+        std::snprintf(line, sizeof line, "vt %.9g 0.5\n", (code % 256 + 0.5) / 256.0);
+        obj.stream() << line;
+    }
     for (const Vector4D& n : normals.values) {
         std::snprintf(line, sizeof line, "vn %.9g %.9g %.9g\n", n.x, n.y, n.z);
         obj.stream() << line;
     }
     mtl.stream() << "# velmur palette\n";
+    int texel = 0;
     for (const auto& [code, faces] : groups) {
+        ++texel;
         obj.stream() << "g " << materialName(code) << "\nusemtl " << materialName(code) << "\n";
         for (const Face& f : faces)
-            obj.stream() << "f " << f.point[0] << "//" << f.normal << " " << f.point[1] << "//"
-                         << f.normal << " " << f.point[2] << "//" << f.normal << "\n";
+            obj.stream() << "f " << f.point[0] << "/" << texel << "/" << f.normal << " "
+                         << f.point[1] << "/" << texel << "/" << f.normal << " " << f.point[2]
+                         << "/" << texel << "/" << f.normal << "\n";
         const Vector4D& colour = building.getPalette().colour(code);
         std::snprintf(line, sizeof line, "Kd %.4g %.4g %.4g\n", colour.x, colour.y, colour.z);
-        mtl.stream() << "\nnewmtl " << materialName(code) << "\n" << line;
+        mtl.stream() << "\nnewmtl " << materialName(code) << "\n"
+                     << line << "map_Kd " << baseName(pngName) << "\n";
     }
+    std::vector<unsigned char> texels;
+    for (unsigned int code = 0; code < BuildingPalette::size; ++code) {
+        const Vector4D& c = building.getPalette().colour(code);
+        for (float v : {c.x, c.y, c.z})
+            texels.push_back(static_cast<unsigned char>(std::lround(v * 255.0f)));
+        texels.push_back(255);  // drawn opaque, as in the editor
+    }
+    std::vector<unsigned char> encoded;
+    if (lodepng::encode(encoded, texels, BuildingPalette::size, 1) == 0)
+        png.stream().write(reinterpret_cast<const char*>(encoded.data()),
+                           static_cast<std::streamsize>(encoded.size()));
+    else
+        png.stream().setstate(std::ios::badbit);
     // A file that did not replace its name is removed with its object.
-    if (!obj.finish()) {
-        error = "cannot write " + objName;
-        return false;
-    }
-    if (!mtl.finish()) {
-        error = "cannot write " + mtlName;
-        return false;
-    }
-    // The library first, which the model names. Should the model then fail to replace its
-    // name, a library that was not there before goes again.
+    for (AtomicFile* file : {&obj, &mtl, &png})
+        if (!file->finish()) {
+            error = "cannot write " + file->name();
+            return false;
+        }
+    // The texture and the library first, which the model names. Should the model then fail to
+    // replace its name, those that were not there before go again.
     struct stat status {};
     const bool hadLibrary = ::lstat(mtlName.c_str(), &status) == 0;
-    if (!mtl.replace()) {
-        error = "cannot replace " + mtlName;
-        return false;
-    }
+    const bool hadTexture = ::lstat(pngName.c_str(), &status) == 0;
+    for (AtomicFile* file : {&png, &mtl})
+        if (!file->replace()) {
+            if (file == &mtl && !hadTexture) std::remove(pngName.c_str());
+            error = "cannot replace " + file->name();
+            return false;
+        }
     if (!obj.replace()) {
         if (!hadLibrary) std::remove(mtlName.c_str());
+        if (!hadTexture) std::remove(pngName.c_str());
         error = "cannot replace " + objName;
         return false;
     }

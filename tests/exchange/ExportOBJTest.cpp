@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <lodepng.h>
 
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -27,6 +29,15 @@ struct ReadBack {
 };
 
 bool readBack(const std::string& directory, ReadBack& out) {
+    // The loader would make a GL texture of the palette's picture, which needs a context: the
+    // library is read without its map_Kd lines (the picture is checked on its own).
+    {
+        std::istringstream library(readFile(directory + "building.mtl"));
+        std::ostringstream plain;
+        for (std::string line; std::getline(library, line);)
+            if (line.rfind("map_Kd", 0) != 0) plain << line << "\n";
+        std::ofstream(directory + "building.mtl", std::ios::trunc) << plain.str();
+    }
     CoutCapture quiet;
     LoaderFormatOBJ loader;
     loader.path = directory;
@@ -58,14 +69,23 @@ bool readBack(const std::string& directory, ReadBack& out) {
     return true;
 }
 
-// Every face corner names a point and a normal the file defines.
+// A face corner's indices: point, texture coordinate, normal ("p/t/n"); false on another form.
+bool cornerIndices(const std::string& corner, int indices[3]) {
+    char slash1 = 0, slash2 = 0;
+    std::istringstream in(corner);
+    return bool(in >> indices[0] >> slash1 >> indices[1] >> slash2 >> indices[2]) &&
+           slash1 == '/' && slash2 == '/' && in.peek() == EOF;
+}
+
+// Every face corner names a point, a texture coordinate and a normal the file defines.
 void expectIndicesInRange(const std::string& obj, const char* name) {
     std::istringstream lines(obj);
     std::string line;
     std::vector<std::string> faces;
-    int points = 0, normals = 0;
+    int points = 0, texels = 0, normals = 0;
     while (std::getline(lines, line)) {
         if (line.rfind("v ", 0) == 0) ++points;
+        if (line.rfind("vt ", 0) == 0) ++texels;
         if (line.rfind("vn ", 0) == 0) ++normals;
         if (line.rfind("f ", 0) == 0) faces.push_back(line.substr(2));
     }
@@ -75,12 +95,11 @@ void expectIndicesInRange(const std::string& obj, const char* name) {
         int count = 0;
         while (corners >> corner) {
             ++count;
-            const size_t slashes = corner.find("//");
-            ASSERT_NE(slashes, std::string::npos) << "case " << name << ": " << face;
-            const int p = std::stoi(corner.substr(0, slashes));
-            const int n = std::stoi(corner.substr(slashes + 2));
-            EXPECT_TRUE(p >= 1 && p <= points) << "case " << name << ": " << face;
-            EXPECT_TRUE(n >= 1 && n <= normals) << "case " << name << ": " << face;
+            int i[3] = {0, 0, 0};
+            ASSERT_TRUE(cornerIndices(corner, i)) << "case " << name << ": " << face;
+            EXPECT_TRUE(i[0] >= 1 && i[0] <= points) << "case " << name << ": " << face;
+            EXPECT_TRUE(i[1] >= 1 && i[1] <= texels) << "case " << name << ": " << face;
+            EXPECT_TRUE(i[2] >= 1 && i[2] <= normals) << "case " << name << ": " << face;
         }
         EXPECT_EQ(count, 3) << "case " << name << ": " << face;
     }
@@ -165,9 +184,10 @@ std::vector<ExportedFace> exportedFaces(const std::string& obj) {
         for (Vector4D& corner : face.corners) {
             std::string text;
             fields >> text;
-            const size_t slashes = text.find("//");
-            corner = points.at(size_t(std::stoi(text.substr(0, slashes)) - 1));
-            face.normal = normals.at(size_t(std::stoi(text.substr(slashes + 2)) - 1));
+            int i[3] = {0, 0, 0};
+            if (!cornerIndices(text, i)) return {};
+            corner = points.at(size_t(i[0] - 1));
+            face.normal = normals.at(size_t(i[2] - 1));
         }
         faces.push_back(face);
     }
@@ -227,10 +247,37 @@ TEST(ExportOBJ, MaterialsCarryThePaletteColours) {
     ExportOBJ exporter;
     ASSERT_TRUE(exporter.write(building.object, directory.file("building.obj"), error)) << error;
     EXPECT_EQ(readFile(directory.file("building.mtl")),
-              "# velmur palette\n\nnewmtl material1\nKd 0.85 0.95 1\n\nnewmtl material4\nKd 0.45 "
-              "0.25 0\n");
-    EXPECT_NE(readFile(directory.file("building.obj")).find("mtllib building.mtl\n"),
-              std::string::npos);
+              "# velmur palette\n\nnewmtl material1\nKd 0.85 0.95 1\nmap_Kd "
+              "building-palette.png\n\nnewmtl material4\nKd 0.45 0.25 0\nmap_Kd "
+              "building-palette.png\n");
+    const std::string obj = readFile(directory.file("building.obj"));
+    EXPECT_NE(obj.find("mtllib building.mtl\n"), std::string::npos);
+    // The faces of colour k point at the middle of texel k of the palette's picture.
+    EXPECT_NE(obj.find("vt 0.005859375 0.5\nvt 0.017578125 0.5\n"), std::string::npos);
+    const size_t group = obj.find("usemtl material4\n");
+    ASSERT_NE(group, std::string::npos);
+    const size_t face = group + std::string("usemtl material4\n").size();
+    const std::string corners = obj.substr(face, obj.find('\n', face) - face);
+    size_t atTexel = 0;
+    for (size_t at = corners.find("/2/"); at != std::string::npos; at = corners.find("/2/", at + 1))
+        ++atTexel;
+    EXPECT_EQ(atTexel, 3u) << corners;
+    std::vector<unsigned char> texels;
+    unsigned width = 0, height = 0;
+    ASSERT_EQ(lodepng::decode(texels, width, height, directory.file("building-palette.png")), 0u);
+    ASSERT_EQ(width, 256u);
+    ASSERT_EQ(height, 1u);
+    for (unsigned int code : {0u, 1u, 4u, 6u, 255u}) {
+        const Vector4D& c = building.object.getPalette().colour(code);
+        const std::vector<unsigned char> owed = {
+            static_cast<unsigned char>(std::lround(c.x * 255.0f)),
+            static_cast<unsigned char>(std::lround(c.y * 255.0f)),
+            static_cast<unsigned char>(std::lround(c.z * 255.0f)), 255};
+        EXPECT_EQ(
+            std::vector<unsigned char>(texels.begin() + 4 * code, texels.begin() + 4 * code + 4),
+            owed)
+            << "texel " << code;
+    }
 }
 
 TEST(ExportOBJ, AnEmptyBuildingIsAValidEmptyFile) {
