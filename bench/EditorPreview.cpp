@@ -165,14 +165,14 @@ void BM_PaletteEditToScreen(benchmark::State& state) {
     Scene& s = scene();
     Quiet quiet;
     const unsigned int code = static_cast<unsigned int>(state.range(0));
-    if (code != 1 &&
-        !s.document->apply(BuildingCommand::paint(0, 0, 0, edge - 1, edge - 1, edge - 1, code)))
-        std::abort();
+    // Every block in that colour (a later run finds them so already).
+    (void)s.document->apply(BuildingCommand::paint(0, 0, 0, edge - 1, edge - 1, edge - 1, code));
     if (!s.document->refresh()) std::abort();
     ShaderProgramBase* program = glProgram();
     PaletteTexture texture;
     Vector4D colours[BuildingPalette::size];
-    int step = 0;
+    // Counted across the runs: each edit gives another colour than the one before.
+    static int step = 0;
     for (auto _ : state) {
         const Vector4D colour((step++ % 200) / 255.0f, 0.5f, 0.25f, 1.0f);
         if (!s.document->apply(BuildingCommand::palette(code, colour))) std::abort();

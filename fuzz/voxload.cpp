@@ -74,8 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         velmur::VoxExchange::Report report;
         const bool built = velmur::VoxExchange::toBuilding(file, building, report, error);
         if (built && report.blocks + report.overlapping != placed.size()) std::abort();
-        // Written back, every voxel is where it was, in its colour.
-        if (built && report.overlapping == 0) {
+        // Written back, every voxel is where it was, in its colour (but those of colour index
+        // 0, which has no index to go back to).
+        const bool named =
+            std::none_of(placed.begin(), placed.end(),
+                         [](const velmur::VoxFile::PlacedVoxel& v) { return v.colour == 0; });
+        if (built && report.overlapping == 0 && named) {
             velmur::VoxExchange::Report written;
             const velmur::VoxFile back = velmur::VoxExchange::toVox(building, written);
             if (shown(back) != shown(file)) std::abort();

@@ -145,15 +145,15 @@ bool VoxExchange::toBuilding(const VoxFile& file, ObjectBuilt& building, Report&
     report.colours = colours.size();
     report.models = file.instances.size();
     // Colour index c is code c - 1, in the file's colour of it, or the format's default one.
-    for (unsigned int index = 1; index < BuildingPalette::size; ++index) {
-        const std::array<uint8_t, 4> rgba =
-            file.hasPalette
-                ? file.palette[index - 1]
-                : std::array<uint8_t, 4>{
-                      BuildingPalette::voxDefault(index)[0], BuildingPalette::voxDefault(index)[1],
-                      BuildingPalette::voxDefault(index)[2], BuildingPalette::voxDefault(index)[3]};
-        (void)building.setPaletteColour(index - 1, Vector4D(rgba[0] / 255.0f, rgba[1] / 255.0f,
-                                                            rgba[2] / 255.0f, rgba[3] / 255.0f));
+    // Colour index 0 names no colour; such voxels, which some files hold, take the last code and
+    // the palette's entry for it, as the format's indexing wraps.
+    for (unsigned int index = 0; index < BuildingPalette::size; ++index) {
+        if (index == 0 && colours.count(0) == 0) continue;
+        const unsigned int code = (index + BuildingPalette::size - 1) % BuildingPalette::size;
+        const unsigned char* rgba =
+            file.hasPalette ? file.palette[code].data() : BuildingPalette::voxDefault(index);
+        (void)building.setPaletteColour(
+            code, Vector4D(rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f));
     }
 
     // The cells first, then each cluster's mesh made once from its cells: adding the cubes one
@@ -162,7 +162,7 @@ bool VoxExchange::toBuilding(const VoxFile& file, ObjectBuilt& building, Report&
     MaterialManager* materials = MaterialManager::getInstance();
     std::array<const Material*, 256> colourMaterial{};
     for (uint8_t colour : colours)
-        colourMaterial[colour] = materials->getMaterialByCode(colour - 1u);
+        colourMaterial[colour] = materials->getMaterialByCode(uint8_t(colour - 1u));
     std::set<long long> clusters;
     size_t placed = 0;
     for (const VoxFile::PlacedVoxel& v : voxels) {

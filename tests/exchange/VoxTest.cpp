@@ -176,6 +176,15 @@ TEST(VoxExchange, TheDefaultPaletteAndTheLastCode) {
     }
     EXPECT_EQ(report.colours, 2u);
 
+    // Colour index 0 names no colour; a voxel of it takes the last code and its entry.
+    const std::vector<Block> unnamed =
+        imported(VoxBytes::file({VoxBytes::size(1, 1, 1), VoxBytes::xyzi({{0, 0, 0, 0}}),
+                                 VoxBytes::rgba({{256, brown}})}),
+                 report, &palette);
+    ASSERT_EQ(unnamed.size(), 1u);
+    EXPECT_EQ(unnamed[0].material, 255u);
+    EXPECT_EQ(bytesOf(palette.colour(255)), brown);
+
     TestBuilding building;
     building.place({{0, 0, 0, 0, 255}, {1, 0, 0, 0, 10}, {2, 0, 0, 0, 40}});
     CoutCapture quiet;
