@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "building/BuildingPalette.h"
 #include "editor/ScreenModel.h"
 
 namespace velmur::test {
@@ -210,6 +212,9 @@ public:
         return true;
     }
     // The block program's Blinn-Phong with the editor's light, weights and palette.
+    // The building's colours where they are not the start's.
+    std::map<unsigned int, Colour> colours;
+
     Colour lit(const V& point, const V& normal, unsigned int material) const {
         const V toLight = unit({-3, 1, 1});
         const V toEye = unit(sub(eye, point));
@@ -220,7 +225,9 @@ public:
             std::pow(std::max(dot(normal, halfway), 0.0), 8.0) * std::min(diffuse * 4.0, 1.0);
         const double fill =
             0.3 * std::max(-dot(normal, toLight), 0.0) + 0.15 * (0.5 + 0.5 * normal[1]);
-        const Colour base = ScreenModel::palette(material);
+        const auto edited = colours.find(material);
+        const Colour base =
+            edited != colours.end() ? edited->second : ScreenModel::palette(material);
         Colour out;
         for (int c = 0; c < 3; ++c)
             out[c] =
@@ -258,9 +265,16 @@ int firstCube(const CameraModel& camera, const std::vector<Block>& blocks,
 }
 
 TEST_F(ExchangeCommands, RenderWithoutDisplayShowsEveryFaceInItsPaletteColour) {
-    const std::vector<Block> blocks = {
-        {0, 0, 0, 0, 1}, {3, 0, 0, 0, 3}, {0, 2, -3, 0, 4}, {-2, 1, 2, 0, 5}, {2, -2, 1, 0, 0}};
-    write("building.sav", buildingSave(blocks));
+    // Colours of the editor's six and past them, one of each edited in the saved palette.
+    const std::vector<Block> blocks = {{0, 0, 0, 0, 1},  {3, 0, 0, 0, 3},  {0, 2, -3, 0, 4},
+                                       {-2, 1, 2, 0, 5}, {2, -2, 1, 0, 0}, {-3, -1, -1, 0, 77},
+                                       {1, 3, 1, 0, 200}};
+    BuildingPalette palette;
+    ASSERT_TRUE(palette.set(3, Vector4D(0.2f, 0.6f, 0.3f, 1.0f)));
+    ASSERT_TRUE(palette.set(200, Vector4D(0.9f, 0.3f, 0.1f, 1.0f)));
+    std::ostringstream paletteText;
+    ASSERT_TRUE(palette.save(paletteText));
+    write("building.sav", buildingSave(blocks) + paletteText.str());
     const int width = 320, height = 240;
     const Finished run = runProgram(
         "--render " + directory + "building.sav " + directory + "building.png --size 320x240",
@@ -271,8 +285,12 @@ TEST_F(ExchangeCommands, RenderWithoutDisplayShowsEveryFaceInItsPaletteColour) {
     ASSERT_EQ(lodepng::decode(image, w, h, directory + "building.png"), 0u);
     ASSERT_EQ(w, unsigned(width));
     ASSERT_EQ(h, unsigned(height));
-    const CameraModel camera(run.out, width, height);
+    CameraModel camera(run.out, width, height);
     ASSERT_TRUE(camera.valid) << run.out;
+    for (unsigned int code : {3u, 200u}) {
+        const Vector4D& c = palette.colour(code);
+        camera.colours[code] = {c.x, c.y, c.z};
+    }
     auto pixel = [&](int x, int y) {
         const unsigned char* p = &image[(size_t(y) * w + size_t(x)) * 4];
         return Colour{double(p[0]), double(p[1]), double(p[2])};

@@ -340,8 +340,9 @@ std::string buildingSave(const std::vector<Block>& blocks) {
     BuildingVoxel::init();
     MaterialManager* materials = MaterialManager::getInstance();
     std::string name = "saved";
-    for (unsigned int code = 0; code < 6; ++code) {
-        name += std::to_string(code);
+    for (unsigned int code = 0; code < BuildingPalette::size; ++code) {
+        name = code < BuildingPalette::editorColours ? name + std::to_string(code)
+                                                     : "saved colour " + std::to_string(code);
         if (materials->getMaterialByCode(code) != nullptr) continue;
         auto* material = new MaterialBase(name);
         material->setCode(code);
