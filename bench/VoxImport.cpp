@@ -69,6 +69,35 @@ BENCHMARK(BM_ImportVox)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTi
 // A terrain of 256 × 256 cells and up to 256 high (the .vox format's largest model), 255
 // colours by height and noise: its import and export as the user runs them, against loading a
 // save of the same blocks (what opening the imported building costs).
+const std::string& terrain();
+
+// The whole of the format's largest model: 256 × 256 × 256 voxels, 16,777,216 of them, in 255
+// colours by layer and noise.
+const std::string& solid() {
+    static const std::string name = [] {
+        VoxFile file;
+        file.hasPalette = true;
+        for (int c = 0; c < 256; ++c)
+            file.palette[size_t(c)] = {uint8_t(c * 29), uint8_t(c * 7), uint8_t(255 - c), 255};
+        VoxFile::Model block;
+        block.size[0] = block.size[1] = block.size[2] = VoxFile::maxSide;
+        block.voxels.reserve(size_t(1) << 24);
+        for (int z = 0; z < 256; ++z)
+            for (int y = 0; y < 256; ++y)
+                for (int x = 0; x < 256; ++x)
+                    block.voxels.push_back({uint8_t(x), uint8_t(y), uint8_t(z),
+                                            uint8_t(1 + (z + (x * 7 + y * 3) % 5) % 255)});
+        file.models.push_back(block);
+        file.instances.push_back({});
+        std::string error;
+        const std::string path = scratch("solid.vox");
+        if (!file.writeFile(path, error)) std::abort();
+        if (ExchangeCommands::importVox({path, scratch("solid.sav")}) != 0) std::abort();
+        return path;
+    }();
+    return name;
+}
+
 const std::string& terrain() {
     static const std::string name = [] {
         VoxFile file;
@@ -97,8 +126,12 @@ const std::string& terrain() {
     return name;
 }
 
+// range(0): the work (0 load the save, 1 import, 2 export); range(1): 0 the terrain, 1 the
+// solid model.
 void BM_Terrain(benchmark::State& state) {
-    const std::string vox = terrain(), save = scratch("terrain.sav");
+    const bool whole = state.range(1) == 1;
+    const std::string vox = whole ? solid() : terrain(),
+                      save = scratch(whole ? "solid.sav" : "terrain.sav");
     const int work = static_cast<int>(state.range(0));
     for (auto _ : state) {
         if (work == 0) {
@@ -121,11 +154,15 @@ void BM_Terrain(benchmark::State& state) {
     std::remove(scratch("exported.vox").c_str());
 }
 BENCHMARK(BM_Terrain)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
+    ->ArgsProduct({{0, 1, 2}, {0}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
+    ->UseRealTime();
+// A minute or more each, and 6 GB: run with --benchmark_filter=BM_Terrain/.*/1.
+BENCHMARK(BM_Terrain)
+    ->ArgsProduct({{0, 1, 2}, {1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
     ->UseRealTime();
 
 void BM_GoxelRoundTrip(benchmark::State& state) {

@@ -9,33 +9,15 @@
 #include "building/BuildingDocument.h"
 #include "building/ObjectBuilt.h"
 #include "editor/AddShapeInteractor.h"
+#include "editor/PanelDrawing.h"
 #include "geometry/MaterialBase.h"
 #include "gui/PanelLayer.h"
 
 namespace velmur {
 
-namespace {
-
-constexpr ImGuiWindowFlags fixedPanel =
-    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings |
-    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus;
-const ImVec4 chosenColour(0.85f, 0.55f, 0.15f, 1.0f);
-
-ImU32 packed(const Vector4D& c) {
-    return ImGui::ColorConvertFloat4ToU32(ImVec4(c.x, c.y, c.z, 1.0f));
-}
-
-}  // namespace
-
 void PalettePanel::draw(const PanelLayout& layout, PanelLayer& panels, AddShapeInteractor& tool,
                         BuildingDocument& document) {
-    const PanelLayout::Rect& r = layout.palette;
-    ImGui::SetNextWindowPos(ImVec2(r.x, r.y));
-    ImGui::SetNextWindowSize(ImVec2(r.width, r.height));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
-    ImGui::Begin("##palette", nullptr, fixedPanel);
-    ImGui::PopStyleVar();
+    PanelDrawing::beginPanel("##palette", layout.palette);
     panels.coverCurrentWindow();
     const BuildingPalette& palette = document.building().getPalette();
     const MaterialBase* next = tool.materials[tool.materialIndex];
@@ -49,13 +31,14 @@ void PalettePanel::draw(const PanelLayout& layout, PanelLayer& panels, AddShapeI
     for (int code = 0; code < static_cast<int>(BuildingPalette::size); ++code) {
         const PanelLayout::Rect s = layout.paletteSwatch(code);
         draw->AddRectFilled(ImVec2(s.x, s.y), ImVec2(s.x + s.width, s.y + s.height),
-                            packed(palette.colour(static_cast<unsigned int>(code))));
+                            PanelDrawing::packed(palette.colour(static_cast<unsigned int>(code))));
     }
     if (nextCode >= 0 && nextCode < static_cast<int>(BuildingPalette::size)) {
         const PanelLayout::Rect s = layout.paletteSwatch(nextCode);
         draw->AddRect(ImVec2(s.x - layout.scale, s.y - layout.scale),
                       ImVec2(s.x + s.width + layout.scale, s.y + s.height + layout.scale),
-                      ImGui::ColorConvertFloat4ToU32(chosenColour), 0.0f, 0, 2.0f * layout.scale);
+                      ImGui::ColorConvertFloat4ToU32(PanelDrawing::chosenColour()), 0.0f, 0,
+                      2.0f * layout.scale);
     }
     if (clicked || doubleClicked) {
         const ImVec2 at = ImGui::GetIO().MousePos;

@@ -9,6 +9,7 @@
 #include "building/BuildingStore.h"
 #include "editor/AddShapeInteractor.h"
 #include "editor/BlockPicture.h"
+#include "editor/PanelDrawing.h"
 #include "geometry/MaterialBase.h"
 #include "gui/PanelLayer.h"
 
@@ -16,27 +17,7 @@ namespace velmur {
 
 namespace {
 
-constexpr ImGuiWindowFlags fixedPanel =
-    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings |
-    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus;
-const ImVec4 chosenColour(0.85f, 0.55f, 0.15f, 1.0f);
-
-ImVec2 corner(const PanelLayout::Rect& r) { return ImVec2(r.x, r.y); }
-ImVec2 size(const PanelLayout::Rect& r) { return ImVec2(r.width, r.height); }
-
-// A window of the layout, without padding: its widgets are placed by the layout too.
-void beginPanel(const char* id, const PanelLayout::Rect& r) {
-    ImGui::SetNextWindowPos(corner(r));
-    ImGui::SetNextWindowSize(size(r));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
-    ImGui::Begin(id, nullptr, fixedPanel);
-    ImGui::PopStyleVar();
-}
-
-ImU32 packed(const Vector4D& c, float light = 1.0f) {
-    return ImGui::ColorConvertFloat4ToU32(ImVec4(c.x * light, c.y * light, c.z * light, 1.0f));
-}
+const ImVec4 chosenColour = PanelDrawing::chosenColour();
 
 }  // namespace
 
@@ -51,7 +32,7 @@ void ToolPanels::drawTools(const PanelLayout& layout, PanelLayer& panels, AddSha
     using Tool = BuildingInteractor::Tool;
     static const char* const labels[PanelLayout::toolCount] = {
         "Single block", "Box", "Line", "Paint", "Select", "Eyedropper", "Symmetry"};
-    beginPanel("##tools", layout.tools);
+    PanelDrawing::beginPanel("##tools", layout.tools);
     panels.coverCurrentWindow();
     for (int i = 0; i < PanelLayout::toolCount; ++i) {
         bool chosen = false;
@@ -59,8 +40,8 @@ void ToolPanels::drawTools(const PanelLayout& layout, PanelLayer& panels, AddSha
         if (i == 5) chosen = oneShot == "eyedropper";
         if (i == 6) chosen = tool->getSymmetry().on || oneShot == "symmetry";
         if (chosen) ImGui::PushStyleColor(ImGuiCol_Button, chosenColour);
-        ImGui::SetCursorScreenPos(corner(layout.toolButton[i]));
-        const bool clicked = ImGui::Button(labels[i], size(layout.toolButton[i]));
+        ImGui::SetCursorScreenPos(PanelDrawing::corner(layout.toolButton[i]));
+        const bool clicked = ImGui::Button(labels[i], PanelDrawing::size(layout.toolButton[i]));
         if (chosen) ImGui::PopStyleColor();
         if (!clicked) continue;
         if (i < 5) {
@@ -82,7 +63,7 @@ void ToolPanels::drawTools(const PanelLayout& layout, PanelLayer& panels, AddSha
 
 void ToolPanels::drawBlocks(const PanelLayout& layout, PanelLayer& panels, AddShapeInteractor* tool,
                             const BuildingPalette& palette) {
-    beginPanel("##blocks", layout.blocks);
+    PanelDrawing::beginPanel("##blocks", layout.blocks);
     panels.coverCurrentWindow();
     ImDrawList* draw = ImGui::GetWindowDrawList();
     const unsigned int nextCode = tool->materials[tool->materialIndex]
@@ -92,16 +73,16 @@ void ToolPanels::drawBlocks(const PanelLayout& layout, PanelLayer& panels, AddSh
     const BuildingStore* store = BuildingStore::getInstance();
     for (int i = 0; i < PanelLayout::blockCount; ++i) {
         const PanelLayout::Rect& r = layout.blockButton[i];
-        ImGui::SetCursorScreenPos(corner(r));
+        ImGui::SetCursorScreenPos(PanelDrawing::corner(r));
         ImGui::PushID(i);
-        if (ImGui::InvisibleButton("block", size(r))) {
+        if (ImGui::InvisibleButton("block", PanelDrawing::size(r))) {
             (void)tool->selectBlock(static_cast<unsigned int>(i));
             std::cout << "[Information] block chosen: " << i << std::endl;
         }
         ImGui::PopID();
         const bool current = tool->blockIndex == static_cast<unsigned int>(i);
         const bool hovered = ImGui::IsItemHovered();
-        draw->AddRectFilled(corner(r), ImVec2(r.x + r.width, r.y + r.height),
+        draw->AddRectFilled(PanelDrawing::corner(r), ImVec2(r.x + r.width, r.y + r.height),
                             ImGui::GetColorU32(current   ? ImGuiCol_ButtonActive
                                                : hovered ? ImGuiCol_ButtonHovered
                                                          : ImGuiCol_FrameBg));
@@ -113,10 +94,10 @@ void ToolPanels::drawBlocks(const PanelLayout& layout, PanelLayer& panels, AddSh
             const auto at = [&](int k) {
                 return ImVec2(r.x + inset + f.x[k] * span, r.y + inset + f.y[k] * span);
             };
-            draw->AddTriangleFilled(at(0), at(1), at(2), packed(nextColour, f.light));
+            draw->AddTriangleFilled(at(0), at(1), at(2), PanelDrawing::packed(nextColour, f.light));
         }
         if (current)
-            draw->AddRect(corner(r), ImVec2(r.x + r.width, r.y + r.height),
+            draw->AddRect(PanelDrawing::corner(r), ImVec2(r.x + r.width, r.y + r.height),
                           ImGui::ColorConvertFloat4ToU32(chosenColour), 0.0f, 0,
                           2.0f * layout.scale);
     }
@@ -127,12 +108,12 @@ void ToolPanels::drawBlocks(const PanelLayout& layout, PanelLayer& panels, AddSh
         const MaterialBase* base = i > 0 ? tool->materials[material] : nullptr;
         const unsigned int code = i == 0 ? nextCode : (base ? base->getCode() : material);
         const Vector4D c = palette.colour(code);
-        ImGui::SetCursorScreenPos(corner(r));
+        ImGui::SetCursorScreenPos(PanelDrawing::corner(r));
         ImGui::PushID(100 + i);
         if (ImGui::ColorButton("colour", ImVec4(c.x, c.y, c.z, 1.0f),
                                ImGuiColorEditFlags_NoTooltip | ImGuiColorEditFlags_NoDragDrop |
                                    ImGuiColorEditFlags_NoBorder,
-                               size(r)) &&
+                               PanelDrawing::size(r)) &&
             i > 0) {
             tool->materialIndex = material;
             (void)tool->updateTool();
