@@ -221,7 +221,11 @@ void ApplicationAddShape::manageKey(GLFWwindow* window, int key, int scancode, i
     // keys that follow it are the tools' again), and Enter chooses even while the name field
     // does not have the keyboard yet.
     if (filePanel.isShown() && action == GLFW_PRESS) {
-        if (key == GLFW_KEY_ESCAPE) filePanel.hide();
+        if (key == GLFW_KEY_ESCAPE) {
+            filePanel.hide();
+            panels.releaseKeys();
+            return;
+        }
         if (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER) filePanel.confirm();
     }
     if (panelsTakeKey(key, scancode, action, mods) || filePanel.isShown()) return;

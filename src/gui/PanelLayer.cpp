@@ -99,6 +99,7 @@ void PanelLayer::frame(const std::function<void()>& draw) {
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     covered.swap(coveredNext);
     coversAll = coversAllNext;
+    if (releasedFrames > 0) --releasedFrames;
     pressedSinceFrame.clear();
     for (const LateRelease& r : lateReleases)
         ImGui_ImplGlfw_KeyCallback(window, r.key, r.scancode, GLFW_RELEASE, r.mods);
@@ -145,7 +146,7 @@ bool PanelLayer::covers(double x, double y) const {
 }
 
 bool PanelLayer::takesKeys() const {
-    return window != nullptr && (coversAll || ImGui::GetIO().WantTextInput);
+    return window != nullptr && releasedFrames == 0 && (coversAll || ImGui::GetIO().WantTextInput);
 }
 
 }  // namespace velmur

@@ -54,6 +54,10 @@ public:
     bool covers(double x, double y) const;
     // Whether keys are the panels' (a text field is being typed in, or a modal panel is open).
     bool takesKeys() const;
+    // The keyboard is given back at once (a modal panel closed by a key): the panels would learn
+    // that their text field is gone only over the next two frames, and a key typed meanwhile
+    // belongs to the tools.
+    void releaseKeys() { releasedFrames = 2; }
 
 private:
     // Loads the font at the size of the window's scale and sizes the style with it.
@@ -70,6 +74,7 @@ private:
     std::vector<int> pressedSinceFrame;
     std::vector<LateRelease> lateReleases;
     bool coversAll = false, coversAllNext = false;
+    int releasedFrames = 0;
 };
 
 }  // namespace velmur
