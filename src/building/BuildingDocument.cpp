@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "building/CompactBuilding.h"
 #include "core/AtomicFile.h"
 #include "core/InputFile.h"
 #include "core/ProgressOutput.h"
@@ -142,7 +143,15 @@ BuildingDocument::FileResult BuildingDocument::writeFile(
     AtomicFile file(fileName);
     if (!file.isOpen()) return FileResult::cannotOpen;
     bool written = false;
-    if (progress) {
+    if (CompactBuilding::isCompactName(fileName)) {
+        std::string bytes, error;
+        if (!CompactBuilding::write(building, bytes, error)) {
+            std::cout << "[ERROR] compact building file not written: " << error << std::endl;
+            return FileResult::cannotWrite;
+        }
+        written = file.stream().write(bytes.data(), std::streamsize(bytes.size())).good();
+        if (progress) progress(bytes.size());
+    } else if (progress) {
         ProgressOutput counter(file.stream().rdbuf(), progress);
         std::ostream out(&counter);
         written = building.save(out) && out.flush().good();
@@ -152,6 +161,28 @@ BuildingDocument::FileResult BuildingDocument::writeFile(
     if (!written || !file.finish()) return FileResult::cannotWrite;
     if (beforeReplace && !beforeReplace()) return FileResult::refused;
     return file.replace() ? FileResult::done : FileResult::cannotReplace;
+}
+
+BuildingDocument::FileResult BuildingDocument::readCompact(InputFile& file, std::string bytes,
+                                                           ObjectBuilt& building, bool upload,
+                                                           std::string& why) {
+    if (file.size() > CompactBuilding::maxFileBytes) {
+        std::cout << "[ERROR] compact building file larger than any: " << file.size() << " bytes"
+                  << std::endl;
+        return FileResult::unreadable;
+    }
+    // The word read took the magic's last byte, a line end, with it.
+    file.stream().get();
+    std::string error;
+    if (!file.readRest(bytes, error)) {
+        why = error;
+        return FileResult::cannotOpen;
+    }
+    if (!CompactBuilding::read(bytes.data(), bytes.size(), building, error)) {
+        std::cout << "[ERROR] " << error << std::endl;
+        return FileResult::unreadable;
+    }
+    return !upload || building.refreshLoaded() ? FileResult::done : FileResult::unreadable;
 }
 
 BuildingDocument::FileResult BuildingDocument::readFile(
@@ -166,6 +197,8 @@ BuildingDocument::FileResult BuildingDocument::readFile(
     // The class name, or the start of some other file: no need to read a long word whole.
     in.width(32);
     in >> word;
+    if (word == std::string(CompactBuilding::magic, sizeof CompactBuilding::magic - 1))
+        return readCompact(file, word + '\n', building, upload, why);
     if (word != ObjectBuilt::getClassName()) return FileResult::notASave;
     // The building's load is all-or-nothing: on failure the building stays as it was.
     const bool loaded = upload ? building.load(in) : building.loadData(in);

@@ -13,6 +13,7 @@
 
 namespace velmur {
 
+class InputFile;
 class ShaderProgramBase;
 
 // One building being edited and everything that belongs to it: its history of commands, its
@@ -93,10 +94,11 @@ public:
         refused,
         cannotReplace
     };
-    // Only a regular file of at most maxSaveBytes is read; why tells, in one line, why a file
-    // could not be opened or is not one to read (cannotOpen, notAFile).
-    // progress, when given, is told how far the work went: the share of the file read, from 0
-    // to 1; or the bytes written so far.
+    // A file named *.velmur is written in the compact format; either format is read, whatever
+    // the name. Only a regular file of at most maxSaveBytes is read; why tells, in one line, why a
+    // file could not be opened or is not one to read (cannotOpen, notAFile). progress, when given,
+    // is told how far the work went: the share of the file read, from 0 to 1; or the bytes written
+    // so far.
     [[nodiscard]] static FileResult readFile(const std::string& name, ObjectBuilt& building,
                                              bool upload, std::string& why,
                                              const std::function<void(double)>& progress = {});
@@ -120,6 +122,9 @@ public:
     std::function<void()> onChange;
 
 private:
+    // The rest of a compact file whose first bytes were read.
+    static FileResult readCompact(InputFile& file, std::string bytes, ObjectBuilt& building,
+                                  bool upload, std::string& why);
     void journalStep(const std::string& record);
     void restartJournal(EditJournal::Base base);
     void changed();

@@ -120,6 +120,10 @@ public:
     [[nodiscard]] bool load(std::istream& is) override;
     // load without the GL upload of the avatars (make), for use without a GL context.
     [[nodiscard]] bool loadData(std::istream& is);
+    // Takes grid's clusters and parameters (grid gets the building's), blocks being the number
+    // of blocks they hold, and colours as the palette; then makes every cluster's mesh from its
+    // cells, without upload.
+    void replaceGrid(Grid& grid, const BuildingPalette& colours, long long blocks);
 
     // The colour of each code, saved with the building when it differs from the start.
     const BuildingPalette& getPalette() const { return palette; }

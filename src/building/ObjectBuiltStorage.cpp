@@ -178,6 +178,20 @@ void ObjectBuilt::installShapes(std::map<long long, Shape3D*>& meshes) {
     refreshWithoutUpload();
 }
 
+void ObjectBuilt::replaceGrid(Grid& grid, const BuildingPalette& colours, long long blocks) {
+    std::map<long long, Shape3D*> none;
+    installShapes(none);
+    swapGrids(voxels, grid);
+    savedClusters.clear();
+    blockCount = blocks;
+    if (colours != palette) {
+        palette = colours;
+        ++paletteRevision;
+    }
+    for (const auto& entry : voxels.denseBuffers) (void)rebuildClusterMesh(entry.first);
+    refreshWithoutUpload();
+}
+
 bool ObjectBuilt::loadShapes(std::istream& is) {
     std::map<long long, Shape3D*> meshes;
     if (!readShapes(is, meshes)) return false;

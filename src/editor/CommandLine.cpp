@@ -98,6 +98,10 @@ const std::vector<CommandLine::Command>& CommandLine::commands() {
          "the building's outer faces as binary glTF 2.0, a PBR material per colour (cells, y "
          "up)",
          &ExchangeCommands::exportGltf},
+        {"--convert", "IN OUT",
+         "the building of IN written to OUT: in the compact binary format when OUT ends in "
+         ".velmur, as a text save otherwise",
+         &ExchangeCommands::convert},
         {"--render", "FILE OUT.png [--size WxH]",
          "a PNG picture of the whole building (default 1280x720), drawn without a display",
          &ExchangeCommands::render},

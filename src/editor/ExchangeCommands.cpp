@@ -6,6 +6,7 @@
 
 #include "app/FileLocations.h"
 #include "building/BuildingVoxel.h"
+#include "building/CompactBuilding.h"
 #include "building/ObjectBuilt.h"
 #include "editor/CommandSupport.h"
 #include "exchange/BuildingFile.h"
@@ -110,6 +111,26 @@ int ExchangeCommands::exportVox(const std::vector<std::string>& arguments) {
                       << " blocks of colour 255, which the format cannot hold, written in the "
                          "nearest other colour"
                       << std::endl;
+    return 0;
+}
+
+int ExchangeCommands::convert(const std::vector<std::string>& arguments) {
+    int code = 0;
+    if (wrongArguments(arguments, 2, "--convert IN OUT", code)) return code;
+    QuietEngine engine;
+    Services services;
+    Building building;
+    std::string error;
+    ProgressBar bar("converting " + arguments[0]);
+    if (!BuildingFile::read(arguments[0], building.object, error)) return failure(bar, error);
+    bar.update(0.5);
+    if (!BuildingFile::write(arguments[1], building.object, error)) return failure(bar, error);
+    bar.finish();
+    engine.report << "wrote " << arguments[1] << ": " << building.object.getBlockCount()
+                  << (building.object.getBlockCount() == 1 ? " block" : " blocks")
+                  << (CompactBuilding::isCompactName(arguments[1]) ? " in the compact format"
+                                                                   : " as text")
+                  << std::endl;
     return 0;
 }
 

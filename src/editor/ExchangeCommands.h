@@ -17,6 +17,9 @@ public:
     static int exportGltf(const std::vector<std::string>& arguments);
     // IN.vox FILE: every voxel as a cube of its colour, the file's palette the building's.
     static int importVox(const std::vector<std::string>& arguments);
+    // IN OUT: the building of IN written to OUT, in the compact format when OUT is named
+    // *.velmur, as text otherwise.
+    static int convert(const std::vector<std::string>& arguments);
     // FILE OUT.png [--size WxH]: a picture of the whole building, drawn offscreen.
     static int render(const std::vector<std::string>& arguments);
 };

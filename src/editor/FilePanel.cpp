@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "building/CompactBuilding.h"
 #include "gui/PanelLayer.h"
 
 namespace velmur {
@@ -31,7 +32,9 @@ std::vector<FilePanel::Entry> FilePanel::list(const std::string& folder) {
         std::error_code kind;
         if (it->is_directory(kind))
             folders.push_back({name, true});
-        else if (it->path().extension() == saveExtension && it->is_regular_file(kind))
+        else if ((it->path().extension() == saveExtension ||
+                  it->path().extension() == CompactBuilding::extension) &&
+                 it->is_regular_file(kind))
             files.push_back({name, false});
     }
     const auto byName = [](const Entry& a, const Entry& b) { return a.name < b.name; };

@@ -7,9 +7,9 @@ namespace velmur {
 
 class PanelLayer;
 
-// The panel that opens a building or saves it under another name: the folders and the .sav
-// files of one folder, and a name field. Drawn with Dear ImGui while it is shown; it keeps every
-// click and key while shown. Enter or a double click on a file chooses, Esc closes it. Saving
+// The panel that opens a building or saves it under another name: the folders and the .sav and
+// .velmur files of one folder, and a name field. Drawn with Dear ImGui while it is shown; it keeps
+// every click and key while shown. Enter or a double click on a file chooses, Esc closes it. Saving
 // over another existing building takes a second Enter.
 class FilePanel {
 public:
@@ -20,8 +20,8 @@ public:
         bool operator==(const Entry& o) const { return name == o.name && folder == o.folder; }
     };
 
-    // The entries of a folder: ".." unless it is the root, its folders, then its .sav files,
-    // each sorted by name; hidden ones left out. Empty when the folder cannot be read.
+    // The entries of a folder: ".." unless it is the root, its folders, then its .sav and .velmur
+    // files, each sorted by name; hidden ones left out. Empty when the folder cannot be read.
     static std::vector<Entry> list(const std::string& folder);
     // The file the name field stands for in that folder: a relative name within the folder, and
     // a name without an extension given ".sav" (when opening: unless it exists as it is). Empty
