@@ -163,7 +163,10 @@ public:
     }
 
     bool readPalette(BuildingPalette& palette) {
-        for (unsigned code = 0; code < BuildingPalette::size; ++code) {
+        const unsigned kept = in.u8();
+        if (in.failed()) return fail("cut short in its palette");
+        if (kept > 1) return fail("palette flag out of range");
+        for (unsigned code = 0; code < BuildingPalette::size && kept == 1; ++code) {
             float rgba[4];
             for (float& value : rgba) value = in.f32();
             const Vector4D colour(rgba[0], rgba[1], rgba[2], rgba[3]);
@@ -279,8 +282,11 @@ bool CompactBuilding::write(const ObjectBuilt& building, std::string& bytes, std
     out.f32(grid.scale);
     out.u8(grid.empty ? 1 : 0);
     for (float value : {grid.start.x, grid.start.y, grid.start.z, grid.start.w}) out.f32(value);
-    for (unsigned code = 0; code < BuildingPalette::size; ++code) {
-        const Vector4D& colour = building.getPalette().colour(code);
+    const BuildingPalette& palette = building.getPalette();
+    const bool start = palette.isStart();
+    out.u8(start ? 0 : 1);
+    for (unsigned code = 0; code < BuildingPalette::size && !start; ++code) {
+        const Vector4D& colour = palette.colour(code);
         for (float value : {colour.x, colour.y, colour.z, colour.w}) out.f32(value);
     }
     out.varint(grid.denseBuffers.size());

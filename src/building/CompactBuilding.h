@@ -16,7 +16,7 @@ class ObjectBuilt;
 //     version           u32 (1)
 //     grid              i32 size (clusters per axis / 2), i32 cluster size, f32 scale,
 //                       u8 empty flag, f32 x, y, z, w of the origin
-//     palette           256 × f32 red, green, blue, alpha
+//     palette           u8 0: the start's colours; 1: 256 × f32 red, green, blue, alpha
 //     clusters          varint count, then for each, by increasing index:
 //                         varint index - previous index - 1 (the first: its index)
 //                         u8 store: 0 without cells, 1 with cells

@@ -104,7 +104,7 @@ TEST_F(CompactBuildingTest, AClusterOfOneKindOfCellTakesAFewBytes) {
     for (int i = 0; i < 64; ++i)
         for (int j = 0; j < 64; ++j)
             for (int k = 0; k < 64; ++k) box.setVoxelOnly(i, j, k, block(0), 0, material(2));
-    const size_t header = sizeof CompactBuilding::magic + 4 + 29 + 256 * 16 + 4;
+    const size_t header = sizeof CompactBuilding::magic + 4 + 29 + 1 + 4;
     // 64 clusters of 4,096 blocks each.
     EXPECT_LE(written(box).size(), header + 1 + 64 * 10);
 }
@@ -118,15 +118,19 @@ TEST_F(CompactBuildingTest, RefusesADamagedFileWithOneReasonAndKeepsTheBuilding)
     ASSERT_EQ(good.substr(runs), std::string("\x01\x00\xFF\x1F\x01", 5) + good.substr(runs + 5));
 
     // The bytes with one changed and the checksum made right again.
-    auto patched = [&good](size_t at, const std::string& with) {
-        std::string bytes = good.substr(0, good.size() - 4);
+    ObjectBuilt& coloured = create();
+    ASSERT_TRUE(coloured.setPaletteColour(9, Vector4D(0.5f, 0.5f, 0.5f, 1.0f)));
+    const std::string withColours = written(coloured);
+    auto patched = [&good](size_t at, const std::string& with, const std::string* base = nullptr) {
+        const std::string& from = base ? *base : good;
+        std::string bytes = from.substr(0, from.size() - 4);
         bytes.replace(at, with.size(), with);
         const uint32_t sum = Crc32::of(bytes.data(), bytes.size());
         for (int shift = 0; shift < 32; shift += 8) bytes.push_back(char((sum >> shift) & 0xFF));
         return bytes;
     };
     std::string flipped = good;
-    flipped[100] = char(flipped[100] ^ 1);
+    flipped[30] = char(flipped[30] ^ 1);
     struct Case {
         const char* name;
         std::string bytes;
@@ -146,7 +150,7 @@ TEST_F(CompactBuildingTest, RefusesADamagedFileWithOneReasonAndKeepsTheBuilding)
          "building's (128, 16)"},
         {"no scale", patched(20, std::string(4, '\0')),
          "compact building file damaged: grid scale or flag out of range"},
-        {"a colour past 1", patched(41, std::string("\x00\x00\x00\x40", 4)),
+        {"a colour past 1", patched(42, std::string("\x00\x00\x00\x40", 4), &withColours),
          "compact building file damaged: palette colour 0 out of range"},
         {"an unknown block", patched(cube, "\x0A"),
          "compact building file damaged: unknown block id 9"},
@@ -160,9 +164,11 @@ TEST_F(CompactBuildingTest, RefusesADamagedFileWithOneReasonAndKeepsTheBuilding)
          "compact building file damaged: runs of cluster 0 damaged"},
         {"no kinds", patched(kinds, std::string("\x00", 1)),
          "compact building file damaged: cells of cluster 0 damaged"},
-        {"a second cluster cut short", patched(4137, "\x02"),
+        {"a palette flag past 1", patched(41, "\x02"),
+         "compact building file damaged: palette flag out of range"},
+        {"a second cluster cut short", patched(42, "\x02"),
          "compact building file damaged: cut short at cluster 1"},
-        {"a cluster past the grid", patched(4138, "\xFF\xFF\xFF\x7F"),
+        {"a cluster past the grid", patched(43, "\xFF\xFF\xFF\x7F"),
          "compact building file damaged: cluster 0 damaged"},
     };
     ObjectBuilt& target = create();
@@ -173,7 +179,7 @@ TEST_F(CompactBuildingTest, RefusesADamagedFileWithOneReasonAndKeepsTheBuilding)
         EXPECT_FALSE(CompactBuilding::read(c.bytes.data(), c.bytes.size(), target, error))
             << c.name;
         EXPECT_EQ(error, c.error) << c.name;
-        EXPECT_EQ(saved(target), before) << c.name;
+        EXPECT_TRUE(saved(target) == before) << c.name;
         EXPECT_EQ(target.getBlockCount(), 2) << c.name;
     }
     std::string trailing = good.substr(0, good.size() - 4) + '\0';

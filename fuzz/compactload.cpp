@@ -1,0 +1,78 @@
+// Reads any bytes as a compact building file into a building that already holds a block. A failed
+// read must leave that building exactly as it was; a successful one must write back to a file
+// that reads to the same building and writes to the same bytes. The checksum would stop almost
+// every mutation at once, so each input is read twice: as it is, and with its last four bytes
+// made the right checksum of the rest.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "BuildingFuzzSupport.h"
+#include "NullOutput.h"
+#include "building/CompactBuilding.h"
+#include "core/Crc32.h"
+#include "geometry/MaterialBase.h"
+#include "geometry/MaterialManager.h"
+
+namespace {
+
+using velmur::CompactBuilding;
+using velmur::ObjectBuilt;
+
+// Full clusters cost a few bytes each and a mesh of thousands of faces to make: longer inputs
+// only make each run slower.
+constexpr size_t maxInput = 1024;
+
+std::string written(const ObjectBuilt& building) {
+    std::string bytes, error;
+    if (!CompactBuilding::write(building, bytes, error)) __builtin_trap();
+    return bytes;
+}
+
+// The colour codes past those of every fuzzed building, as the editor has them.
+velmur::ShaderProgramBase* prepare() {
+    velmur::ShaderProgramBase* program = velmur::fuzz::prepareBuildings();
+    for (unsigned int code = 3; code < 256; ++code) {
+        auto* material = new velmur::MaterialBase(std::to_string(code));
+        material->setCode(code);
+        (void)velmur::MaterialManager::getInstance()->addMaterial(material->getName(), material);
+    }
+    return program;
+}
+
+void check(const std::string& bytes, velmur::ShaderProgramBase* program) {
+    ObjectBuilt building(16);
+    building.shaderProgram = program;
+    if (!building.setup()) __builtin_trap();
+    const std::string before = velmur::fuzz::saved(building);
+    std::string error;
+    if (!CompactBuilding::read(bytes.data(), bytes.size(), building, error)) {
+        if (error.empty() || velmur::fuzz::saved(building) != before) __builtin_trap();
+        building.releaseAvatars();
+        return;
+    }
+    const std::string again = written(building);
+    ObjectBuilt copy(16);
+    copy.shaderProgram = program;
+    if (!CompactBuilding::read(again.data(), again.size(), copy, error) || written(copy) != again ||
+        copy.getBlockCount() != building.getBlockCount() ||
+        velmur::fuzz::saved(copy) != velmur::fuzz::saved(building))
+        __builtin_trap();
+    copy.releaseAvatars();
+    building.releaseAvatars();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static velmur::fuzz::NullOutput quiet;
+    static velmur::ShaderProgramBase* const program = prepare();
+    if (size > maxInput) return 0;
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    check(bytes, program);
+    if (size < 4) return 0;
+    const uint32_t sum = velmur::Crc32::of(bytes.data(), size - 4);
+    for (int n = 0; n < 4; ++n) bytes[size - 4 + size_t(n)] = char((sum >> (8 * n)) & 0xFFu);
+    check(bytes, program);
+    return 0;
+}
