@@ -17,6 +17,7 @@
 #include "building/BuildingClip.h"
 #include "building/BuildingCommand.h"
 #include "building/BuildingDocument.h"
+#include "building/CompactBuilding.h"
 #include "render/ShaderProgramBase.h"
 #include "render/ShaderProgramManagerBase.h"
 #include "support/CoutCapture.h"
@@ -362,6 +363,30 @@ TEST_F(BuildingDocumentTest, SaveAsMovesTheBuildingAndItsJournalToTheNewFile) {
     auto reopened = newDocument();
     EXPECT_EQ(reopened->open(other), 1u);
     EXPECT_TRUE(sameText(saved(*reopened), edited));
+}
+
+// A file named *.velmur is written compact; it opens, takes edits into its journal and gets them
+// back after a crash as a text save does.
+TEST_F(BuildingDocumentTest, ACompactFileIsSavedOpenedAndJournalledAsATextSaveIs) {
+    auto document = newDocument();
+    CoutCapture quiet;
+    document->open(fileName);
+    ASSERT_TRUE(document->apply(BuildingCommand::fill(-20, 0, -3, 20, 5, 3, 0, 0, 1)));
+    ASSERT_TRUE(document->apply(BuildingCommand::fill(0, 6, 0, 4, 6, 1, 2, 5, 3)));
+    const std::string compact = (folder / "large.velmur").string();
+    ASSERT_TRUE(document->saveAs(compact));
+    const std::string bytes = readWhole(compact);
+    EXPECT_TRUE(CompactBuilding::hasMagic(bytes.data(), bytes.size()));
+    // 1,722 blocks in runs along rows of cells: under a third of a byte each.
+    EXPECT_LT(bytes.size(), 600u);
+
+    ASSERT_TRUE(document->apply(BuildingCommand::clear(0, 0, 0, 1, 1, 1)));
+    const std::string edited = saved(*document);
+    document.reset();
+    auto reopened = newDocument();
+    EXPECT_EQ(reopened->open(compact), 1u);
+    EXPECT_TRUE(sameText(saved(*reopened), edited));
+    EXPECT_EQ(reopened->building().getBlockCount(), 41 * 6 * 7 + 5 * 2 - 8);
 }
 
 // A load tells the share of its file read, up to the whole; a save the bytes it wrote.

@@ -74,6 +74,7 @@ TEST_F(ExchangeCommands, RefusalsAreOneLineAndWriteNothing) {
     write("broken.sav", "ObjectBuilt\n1\n");
     write("cut.vox", std::string("VOX \x96\0\0\0MAIN\0\0\0\0\x40\0\0\0SIZE", 24));
     write("picture.vox", "\x89PNG\r\n\x1a\n");
+    write("damaged.velmur", std::string("VELMUR\x1a\n\x01\0\0\0\0\0\0\0", 16));
     // Names taken by folders: what is written there cannot replace them.
     for (const char* taken : {"taken.obj", "taken.vox", "taken.png", "taken.glb"})
         std::filesystem::create_directory(directory + taken);
@@ -90,6 +91,13 @@ TEST_F(ExchangeCommands, RefusalsAreOneLineAndWriteNothing) {
          "velmur-addshape: " + d +
              "broken.sav could not be read: [ERROR] Loading ObjectBuilt - for stream key of "
              "shape: 0"},
+        {"damaged compact file", "--convert " + d + "damaged.velmur " + d + "out.sav",
+         "velmur-addshape: " + d +
+             "damaged.velmur could not be read: [ERROR] compact building file damaged: wrong "
+             "checksum"},
+        {"compact file into a folder that does not exist",
+         "--convert " + d + "building.sav " + d + "missing/out.velmur",
+         "velmur-addshape: cannot write " + d + "missing/out.velmur.tmp"},
         {"truncated .vox", "--import-vox " + d + "cut.vox " + d + "out.sav",
          "velmur-addshape: " + d + "cut.vox: truncated chunk MAIN: 64 bytes declared, 4 left"},
         {"missing argument", "--import-vox " + d + "cut.vox",
@@ -147,6 +155,42 @@ TEST_F(ExchangeCommands, TheGltfExportSaysWhatItWrote) {
     char magic[4] = {};
     glb.read(magic, 4);
     EXPECT_EQ(std::string(magic, 4), "glTF");
+}
+
+// The sample building to the compact file and back: the same cells and colours, the meshes made
+// again; the other commands take the compact file as they take the text save.
+TEST_F(ExchangeCommands, ConvertGoesBothWaysAndEveryCommandTakesEither) {
+    const std::string sample = std::string(VELMUR_SOURCE_DIR) + "/data/sample-house.sav";
+    const std::string compact = directory + "house.velmur", text = directory + "house.sav";
+    Finished run = runProgram("--convert " + sample + " " + compact, directory);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "wrote " + compact + ": 253 blocks in the compact format\n");
+    run = runProgram("--convert " + compact + " " + text, directory);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "wrote " + text + ": 253 blocks as text\n");
+
+    std::ifstream original(sample), back(text);
+    const std::string a((std::istreambuf_iterator<char>(original)), {}),
+        b((std::istreambuf_iterator<char>(back)), {});
+    // The cells follow the meshes: from the grid's record on, the two saves are the same.
+    const size_t gridA = a.find("\nVoxelBuffer\n"), gridB = b.find("\nVoxelBuffer\n");
+    ASSERT_NE(gridA, std::string::npos);
+    ASSERT_NE(gridB, std::string::npos);
+    EXPECT_TRUE(a.compare(gridA, std::string::npos, b, gridB, std::string::npos) == 0);
+    EXPECT_LT(std::filesystem::file_size(compact) * 100, a.size());
+
+    for (const char* command : {"--export-obj", "--export-vox", "--export-gltf"}) {
+        const std::string out = directory + "out" +
+                                (command + 8 == std::string("obj")   ? ".obj"
+                                 : command + 8 == std::string("vox") ? ".vox"
+                                                                     : ".glb");
+        const Finished fromText =
+            runProgram(std::string(command) + " " + sample + " " + out, directory);
+        const Finished fromCompact =
+            runProgram(std::string(command) + " " + compact + " " + out, directory);
+        EXPECT_EQ(fromCompact.exitCode, 0) << command << ": " << fromCompact.err;
+        EXPECT_EQ(fromCompact.out, fromText.out) << command;
+    }
 }
 
 TEST_F(ExchangeCommands, ImportOfWhatNeverEndsIsRefusedAtOnce) {
