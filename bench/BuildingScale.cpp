@@ -1,15 +1,17 @@
 // What one click and one cursor move cost as the building grows, GL upload included: a solid box
-// of E³ cubes (E = 10, 46, 100: about 1,000, 100,000 and 1,000,000 blocks), drawn through a real
-// context in a hidden window. A click is the world's pick followed by the building tool's release
-// (pick, edit, refresh and upload); clicks alternate adding a block on the top face and removing
-// it, so the building keeps its size. A cursor move is the pick followed by the tool's move.
-// Save and load go through the building's own save and load, "save_file" through the editor's
-// save to a file, each save after an edit; "save_loaded" and "save_loaded_file" are the first
-// save of a building just loaded. "write", "write_file" and "word read" are the floors: writing
-// the same bytes to memory or to a file, and reading every word of the save with >>. Resident
-// memory is read once the building is built and uploaded (run one size alone for a clean figure,
-// e.g.
-// --benchmark_filter=blocks:1000000).
+// of E³ cubes (E = 10, 46, 100: about 1,000, 100,000 and 1,000,000 blocks) and one of
+// 512 × 64 × 512 (16,777,216 blocks), drawn through a real context in a hidden window. A click is
+// the world's pick followed by the building tool's release (pick, edit, refresh and upload);
+// clicks alternate adding a block on the top face and removing it, so the building keeps its
+// size. A cursor move is the pick followed by the tool's move. Save and load go through the
+// building's own save and load, "save_file" through the editor's save to a file, each save after
+// an edit; "save_loaded" and "save_loaded_file" are the first save of a building just loaded.
+// "write", "write_file" and "word read" are the floors: writing the same bytes to memory or to a
+// file, and reading every word of the save with >>. "open_file" and "open_compact_file" are the
+// editor's open of the text save and of the compact file, meshes made and uploaded;
+// "save_compact_file" the editor's save to a compact file. Resident memory is read once the
+// building is built and uploaded. Run each size in its own process for a clean figure, e.g.
+// --benchmark_filter=blocks:1000000$ (the largest needs some 6 GB and several minutes).
 //
 // Run from the source tree, under a display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" build-rel/bench_BuildingScale
@@ -20,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -28,11 +31,14 @@
 
 #include "BenchSupport.h"
 #include "building/BuildingBlock.h"
+#include "building/BuildingDocument.h"
 #include "building/BuildingInteractor.h"
 #include "building/BuildingStore.h"
 #include "building/BuildingVoxel.h"
+#include "building/CompactBuilding.h"
 #include "building/ObjectBuilt.h"
 #include "exchange/BuildingFile.h"
+#include "geometry/MaterialBase.h"
 #include "geometry/Triangle.h"
 #include "render/GLBaseStructure.h"
 #include "render/GLHeaders.h"
@@ -52,29 +58,47 @@ namespace {
 using namespace velmur;
 using namespace velmur::bench;
 
-// A solid box of edge³ cubes registered with a world and a building tool, the way the editor
-// holds it, with the ray of the click: onto the middle of the top face, slightly tilted.
+// The box of a size: edge³ cubes, or for the largest (edge 512) 512 × 64 × 512, the size of
+// the game maps people edit in voxels.
+struct Box {
+    explicit Box(int edge) : x(edge), y(edge == 512 ? 64 : edge), z(edge) {}
+    double blocks() const { return double(x) * y * z; }
+    int x, y, z;
+};
+
+// A solid box registered with a world and a building tool, the way the editor holds it, with
+// the ray of the click: onto the middle of the top face, slightly tilted. The boxes up to a
+// million blocks are built block by block as the user adds them; the largest as an import
+// builds it, the cells first, then each cluster's mesh once.
 struct Scene {
-    explicit Scene(int edge) : edge(edge), building(16) {
+    explicit Scene(int edge) : edge(edge), box(edge), building(16) {
         building.shaderProgram = glProgram();
         world.setProjection(1.0f, 640, 480, 1.0f, 1000.0f);
         {
             Quiet quiet;
             const BuildingBlock* cube = BuildingStore::getInstance()->getBuildingBlock(0);
-            for (int i = 0; i < edge; ++i)
-                for (int j = 0; j < edge; ++j)
-                    for (int k = 0; k < edge; ++k)
-                        if (!building.addBlockLocal(cube, i, j, k, Matrix4D::getI4(),
-                                                    tool.materials[0]))
+            const Material* material = tool.materials[0];
+            for (int i = 0; i < box.x; ++i)
+                for (int j = 0; j < box.y; ++j)
+                    for (int k = 0; k < box.z; ++k)
+                        if (edge >= 512)
+                            building.setVoxelOnly(i, j, k, cube, 0, material);
+                        else if (!building.addBlockLocal(cube, i, j, k, Matrix4D::getI4(),
+                                                         tool.materials[0]))
                             std::abort();
+            if (edge >= 512) {
+                std::vector<long long> clusters;
+                for (const auto& entry : building.voxels.denseBuffers)
+                    clusters.push_back(entry.first);
+                for (long long index : clusters) (void)building.rebuildClusterMesh(index);
+            }
             if (!building.refreshCompound()) std::abort();
         }
         world.addElement("Building", building.compound);
         tool.setBuilding(&building);
         tool.initBuildingBlock();
-        const float middle = static_cast<float>(edge) * 0.5f;
-        origin = Vector4D(middle + 0.37f, middle + 0.29f, static_cast<float>(edge) + 6.0f, 1.0f);
-        direction = Vector4D(0.013f, -0.021f, -1.0f, 0.0f);
+        origin = Vector4D(box.x * 0.5f + 0.37f, box.y + 6.0f, box.z * 0.5f + 0.29f, 1.0f);
+        direction = Vector4D(0.013f, -1.0f, -0.021f, 0.0f);
         direction.normalize3D();
         glFinish();
         malloc_trim(0);
@@ -92,6 +116,7 @@ struct Scene {
     }
 
     int edge;
+    Box box;
     World world;
     BuildingInteractor tool;
     ObjectBuilt building;
@@ -111,7 +136,7 @@ Scene& scene(int edge) {
 }
 
 void reportScene(benchmark::State& state, Scene& s) {
-    state.counters["blocks"] = static_cast<double>(s.edge) * s.edge * s.edge;
+    state.counters["blocks"] = s.box.blocks();
     state.counters["triangles"] = static_cast<double>(s.triangles());
     state.counters["resident_MB"] = s.resident;
 }
@@ -177,10 +202,10 @@ std::string saved(Scene& s) {
 // An edit as the user makes between two saves: a block on the top face, added or taken away.
 void editBetweenSaves(Scene& s) {
     Quiet quiet;
-    const int middle = s.edge / 2;
-    if (!s.building.removeBlockLocal(middle, s.edge, middle) &&
-        !s.building.addBlockLocal(BuildingStore::getInstance()->getBuildingBlock(0), middle, s.edge,
-                                  middle, Matrix4D::getI4(), s.tool.materials[1]))
+    const int x = s.box.x / 2, y = s.box.y, z = s.box.z / 2;
+    if (!s.building.removeBlockLocal(x, y, z) &&
+        !s.building.addBlockLocal(BuildingStore::getInstance()->getBuildingBlock(0), x, y, z,
+                                  Matrix4D::getI4(), s.tool.materials[1]))
         std::abort();
     if (!s.building.refreshCompound()) std::abort();
 }
@@ -218,10 +243,10 @@ std::unique_ptr<ObjectBuilt> readyToLoad(const Scene& s, const std::string& text
     return building;
 }
 
-// The editor's saves go to this file.
-std::string scratchFile() {
+// The editor's saves go to this file, or to its compact form.
+std::string scratchFile(const char* extension = ".sav") {
     const char* directory = std::getenv("TMPDIR");
-    return std::string(directory ? directory : "/tmp") + "/velmur-bench.sav";
+    return std::string(directory ? directory : "/tmp") + "/velmur-bench" + extension;
 }
 
 // Releases a loaded building, in the untimed part of the next round: a pause at the end of a
@@ -289,6 +314,53 @@ void saveFile(benchmark::State& state, int edge) {
     reportScene(state, s);
 }
 
+void saveCompactFile(benchmark::State& state, int edge) {
+    Scene& s = scene(edge);
+    const std::string name = scratchFile(CompactBuilding::extension);
+    for (auto _ : state) {
+        state.PauseTiming();
+        editBetweenSaves(s);
+        state.ResumeTiming();
+        std::string error;
+        if (!BuildingFile::write(name, s.building, error)) std::abort();
+    }
+    state.counters["bytes_per_block"] =
+        static_cast<double>(std::filesystem::file_size(name)) / s.box.blocks();
+    std::remove(name.c_str());
+    reportScene(state, s);
+}
+
+// The editor's open of the building's file, meshes made and uploaded: the text save, or the
+// compact file whose meshes are made again from its cells.
+void openFile(benchmark::State& state, int edge, const char* extension) {
+    Scene& s = scene(edge);
+    const std::string name = scratchFile(extension);
+    std::string error;
+    if (!BuildingFile::write(name, s.building, error)) std::abort();
+    Quiet quiet;
+    std::unique_ptr<ObjectBuilt> loaded;
+    for (auto _ : state) {
+        state.PauseTiming();
+        release(loaded);
+        loaded = std::make_unique<ObjectBuilt>(16);
+        loaded->shaderProgram = s.building.shaderProgram;
+        state.ResumeTiming();
+        std::string why;
+        if (BuildingDocument::readFile(name, *loaded, true, why) !=
+            BuildingDocument::FileResult::done)
+            std::abort();
+        glFinish();
+    }
+    release(loaded);
+    std::remove(name.c_str());
+    reportScene(state, s);
+}
+
+void openTextFile(benchmark::State& state, int edge) { openFile(state, edge, ".sav"); }
+void openCompactFile(benchmark::State& state, int edge) {
+    openFile(state, edge, CompactBuilding::extension);
+}
+
 void writeFile(benchmark::State& state, int edge) {
     Scene& s = scene(edge);
     const std::string text = saved(s);
@@ -338,16 +410,19 @@ void wordRead(benchmark::State& state, int edge) {
 // half the depth, between the near and far planes).
 void frame(benchmark::State& state, int edge, bool eighth) {
     Scene& s = scene(edge);
-    const float e = static_cast<float>(edge);
-    const float distance = 20.0f * e;
-    const float half = eighth ? 0.25f * e : 0.5f * e;
-    const float depth = eighth ? 0.5f * e : e;
+    const float width = static_cast<float>(std::max(s.box.x, s.box.y)),
+                depthAll = static_cast<float>(s.box.z);
+    const float distance = 20.0f * std::max(width, depthAll);
+    const float half = eighth ? 0.25f * width : 0.5f * width;
+    const float depth = eighth ? 0.5f * depthAll : depthAll;
     s.world.setProjection(std::atan(half / (distance + 0.5f * depth)), 480, 480, distance - 1.0f,
                           distance + depth);
     // The world's own test drops whole objects beyond the far plane; the building straddles it.
-    s.world.far = distance + 2.0f * e;
+    s.world.far = distance + 2.0f * depthAll;
     Matrix4D view = Matrix4D::getI4();
-    view.setPosition(-half, -half, -(e + distance));
+    const float middleX = eighth ? 0.25f * s.box.x : 0.5f * s.box.x,
+                middleY = eighth ? 0.25f * s.box.y : 0.5f * s.box.y;
+    view.setPosition(-middleX, -middleY, -(depthAll + distance));
     s.world.setView(view);
     s.world.initializeShaderProgram(s.building.shaderProgram);
     s.world.update();
@@ -378,13 +453,16 @@ const bool registered = [] {
         {"save_file", saveFile, benchmark::kMillisecond},
         {"save_loaded_file", saveLoadedFile, benchmark::kMillisecond},
         {"write_file", writeFile, benchmark::kMillisecond},
+        {"save_compact_file", saveCompactFile, benchmark::kMillisecond},
+        {"open_file", openTextFile, benchmark::kMillisecond},
+        {"open_compact_file", openCompactFile, benchmark::kMillisecond},
         {"load", load, benchmark::kMillisecond},
         {"word_read", wordRead, benchmark::kMillisecond},
         {"frame_all", frameAll, benchmark::kMillisecond},
         {"frame_eighth", frameEighth, benchmark::kMillisecond},
     };
-    for (int edge : {10, 46, 100}) {
-        const std::string blocks = std::to_string(edge * edge * edge);
+    for (int edge : {10, 46, 100, 512}) {
+        const std::string blocks = std::to_string(static_cast<long long>(Box(edge).blocks()));
         for (const Case& c : cases) {
             auto* b = benchmark::RegisterBenchmark(
                 (std::string(c.name) + "/blocks:" + blocks).c_str(),
@@ -394,7 +472,9 @@ const bool registered = [] {
             // loaded building a fixed number at every size, each round loading one untimed.
             const bool wholeBuilding =
                 c.run != click && c.run != cursorMove && c.run != frameAll && c.run != frameEighth;
-            if (edge >= 46 && wholeBuilding)
+            if (edge >= 46 && wholeBuilding && c.run == saveCompactFile)
+                b->Iterations(edge >= 100 ? 3 : 10);
+            else if (edge >= 46 && wholeBuilding)
                 b->Iterations(edge >= 100 ? 1 : 3);
             else if (c.run == saveLoaded || c.run == saveLoadedFile)
                 b->Iterations(100);
