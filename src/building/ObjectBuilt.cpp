@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <vector>
 
 #include "building/BuildingBlock.h"
 #include "building/BuildingStore.h"
@@ -482,6 +483,8 @@ void ObjectBuilt::placeAvatars() {
     placedAt = placement;
     placedCompound = compound;
     placementStale = false;
+    // Every joint moved: the next refresh combines the limits of all.
+    limitsStale = true;
 }
 
 bool ObjectBuilt::refreshCompound() {
@@ -534,10 +537,21 @@ void ObjectBuilt::refreshWithoutUpload() {
 }
 
 void ObjectBuilt::refreshLimits() {
-    for (long long key : unboundedAvatars)
-        if (Shape3D* avatar = getAvatar(key)) avatar->updateLimitsFromPickGrid();
+    std::vector<IObject3D*> changed;
+    for (long long key : unboundedAvatars) {
+        if (Shape3D* avatar = getAvatar(key)) {
+            avatar->updateLimitsFromPickGrid();
+            changed.push_back(avatar);
+        }
+    }
     unboundedAvatars.clear();
-    compound->combineLimits();
+    // An edit changes the limits of the clusters it touched, which the compound follows
+    // without visiting the others.
+    if (limitsStale)
+        compound->combineLimits();
+    else
+        compound->componentLimitsChanged(changed);
+    limitsStale = false;
     compound->updateBoundaries();
 }
 

@@ -199,6 +199,8 @@ private:
     const Compound3D* placedCompound = nullptr;
     Matrix4D placedAt;
     bool placementStale = true;
+    // Whether the avatars moved since the compound's limits were last combined.
+    bool limitsStale = true;
 
     // Reads the avatar section into meshes (owned by the caller), and the saved text of each
     // mesh into texts when given; on failure meshes is empty.

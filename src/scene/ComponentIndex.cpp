@@ -26,7 +26,23 @@ bool ComponentIndex::build(std::vector<Entry> components) {
     const bool built = grid.build(lows, highs, largest > 0.0f ? largest : 1.0f,
                                   std::max<size_t>(64, 8 * entries.size()));
     if (!built) entries.clear();
+    ranks.clear();
+    for (size_t rank = 0; rank < entries.size(); ++rank)
+        ranks.emplace(entries[rank].component, rank);
     return built;
+}
+
+size_t ComponentIndex::rankOf(const IObject3D* component) const {
+    auto found = ranks.find(component);
+    return found == ranks.end() ? notFiled : found->second;
+}
+
+bool ComponentIndex::refile(size_t rank, const Vector4D& low, const Vector4D& high) {
+    Entry& entry = entries[rank];
+    if (!grid.canRefile(entry.low, entry.high, low, high)) return false;
+    entry.low = low;
+    entry.high = high;
+    return true;
 }
 
 bool ComponentIndex::update(std::vector<Entry> components) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -24,12 +25,15 @@ public:
         IObject3D* component = nullptr;
         Vector4D low, high;
     };
+    static constexpr size_t notFiled = static_cast<size_t>(-1);
 
     ComponentIndex() = default;
     // The grid and entries are copied; the scratch face is not.
-    ComponentIndex(const ComponentIndex& other) : entries(other.entries), grid(other.grid) {}
+    ComponentIndex(const ComponentIndex& other)
+        : entries(other.entries), ranks(other.ranks), grid(other.grid) {}
     ComponentIndex& operator=(const ComponentIndex& other) {
         entries = other.entries;
+        ranks = other.ranks;
         grid = other.grid;
         return *this;
     }
@@ -40,6 +44,11 @@ public:
     // The same components with boxes that may have changed: only when a box moved to other
     // cells is the grid built anew.
     bool update(std::vector<Entry> components);
+    // The rank a component is filed under, or notFiled.
+    size_t rankOf(const IObject3D* component) const;
+    // Gives the component of a rank a new box; false, with nothing changed, when the box would
+    // lie in other cells than the old one (the index must then be built anew).
+    bool refile(size_t rank, const Vector4D& low, const Vector4D& high);
     bool empty() const { return entries.empty(); }
     size_t size() const { return entries.size(); }
 
@@ -52,6 +61,7 @@ private:
     float distanceToBox(const Vector4D& origin, size_t rank) const;
 
     std::vector<Entry> entries;
+    std::unordered_map<const IObject3D*, size_t> ranks;
     BoxGrid grid;
     // Where components report their faces: made once, as a face costs allocations.
     std::unique_ptr<Triangle> face;

@@ -162,29 +162,62 @@ bool Compound3D::getIntersectingLine(const Vector4D& origin, const Vector4D& dir
     return hit;
 }
 
+void Compound3D::worldBox(const IObject3D& c, Vector4D& low, Vector4D& high) {
+    // Two opposite corners are enough when the placement turns nothing.
+    const float* m = c.getMatrixObject().m;
+    const bool turns = m[1] != 0.0f || m[2] != 0.0f || m[3] != 0.0f || m[4] != 0.0f ||
+                       m[6] != 0.0f || m[7] != 0.0f || m[8] != 0.0f || m[9] != 0.0f ||
+                       m[11] != 0.0f;
+    for (int corner = 0; corner < 8; corner += turns ? 1 : 7) {
+        const Vector4D p =
+            c.getMatrixObject() * Vector4D(corner & 1 ? c.limitMax.x : c.limitMin.x,
+                                           corner & 2 ? c.limitMax.y : c.limitMin.y,
+                                           corner & 4 ? c.limitMax.z : c.limitMin.z, 1.0f);
+        if (corner == 0) low = high = p;
+        low.minimize(p);
+        high.maximize(p);
+    }
+}
+
+void Compound3D::jointBox(const Joint3D& joint, Vector4D& low, Vector4D& high) {
+    low = high = joint.limitMin;
+    low.minimize(joint.limitMax);
+    high.maximize(joint.limitMax);
+}
+
+void Compound3D::Sides::insert(const Vector4D& l, const Vector4D& h) {
+    const float lows[3] = {l.x, l.y, l.z}, highs[3] = {h.x, h.y, h.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        low[axis].insert(lows[axis]);
+        high[axis].insert(highs[axis]);
+    }
+}
+
+void Compound3D::Sides::erase(const Vector4D& l, const Vector4D& h) {
+    const float lows[3] = {l.x, l.y, l.z}, highs[3] = {h.x, h.y, h.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        low[axis].erase(low[axis].find(lows[axis]));
+        high[axis].erase(high[axis].find(highs[axis]));
+    }
+}
+
 bool Compound3D::componentIndexReady() {
     if (componentIndexValid) return componentIndexUsable;
     std::vector<ComponentIndex::Entry> entries;
     entries.reserve(components.size());
+    rankedJoints.clear();
+    rankedBoxes.clear();
+    sides = Sides();
     for (auto& [name, joint] : components) {
+        Vector4D low, high;
+        jointBox(*joint, low, high);
+        sides.insert(low, high);
         IObject3D* c = joint->component;
         if (c == nullptr) continue;
+        rankedJoints.push_back(joint);
+        rankedBoxes.emplace_back(low, high);
         ComponentIndex::Entry entry{c, {}, {}};
-        // The box of the component's limits as it stands in the world: two opposite corners are
-        // enough when the placement turns nothing.
-        const float* m = c->getMatrixObject().m;
-        const bool turns = m[1] != 0.0f || m[2] != 0.0f || m[3] != 0.0f || m[4] != 0.0f ||
-                           m[6] != 0.0f || m[7] != 0.0f || m[8] != 0.0f || m[9] != 0.0f ||
-                           m[11] != 0.0f;
-        for (int corner = 0; corner < 8; corner += turns ? 1 : 7) {
-            const Vector4D p =
-                c->getMatrixObject() * Vector4D(corner & 1 ? c->limitMax.x : c->limitMin.x,
-                                                corner & 2 ? c->limitMax.y : c->limitMin.y,
-                                                corner & 4 ? c->limitMax.z : c->limitMin.z, 1.0f);
-            if (corner == 0) entry.low = entry.high = p;
-            entry.low.minimize(p);
-            entry.high.maximize(p);
-        }
+        worldBox(*c, entry.low, entry.high);
         entries.push_back(entry);
     }
     // A box that is not finite leaves the answer to the plain scan until the next change.
@@ -192,6 +225,36 @@ bool Compound3D::componentIndexReady() {
                                                 : componentIndex.build(std::move(entries));
     componentIndexValid = true;
     return componentIndexUsable;
+}
+
+void Compound3D::componentLimitsChanged(const std::vector<IObject3D*>& changed) {
+    if (!indexComponents || components.empty() || !componentIndexReady()) {
+        combineLimits();
+        return;
+    }
+    bool refiled = true;
+    for (IObject3D* c : changed) {
+        const size_t rank = componentIndex.rankOf(c);
+        if (rank == ComponentIndex::notFiled) {
+            combineLimits();
+            return;
+        }
+        Joint3D* joint = rankedJoints[rank];
+        auto& [low, high] = rankedBoxes[rank];
+        sides.erase(low, high);
+        joint->carryLimits();
+        jointBox(*joint, low, high);
+        sides.insert(low, high);
+        Vector4D worldLow, worldHigh;
+        worldBox(*c, worldLow, worldHigh);
+        refiled = refiled && componentIndex.refile(rank, worldLow, worldHigh);
+    }
+    limitMin = Vector4D(*sides.low[0].begin(), *sides.low[1].begin(), *sides.low[2].begin(), 1.0f);
+    limitMax =
+        Vector4D(*sides.high[0].rbegin(), *sides.high[1].rbegin(), *sides.high[2].rbegin(), 1.0f);
+    computeWorldLimits();
+    // A box that left its cells: the index is built anew at the next pick.
+    if (!refiled) forgetComponentIndex();
 }
 
 bool Compound3D::getMinPointY(Vector4D& out) const {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "scene/ComponentIndex.h"
 #include "scene/IObject3D.h"
@@ -51,6 +54,10 @@ public:
     // The compound's limits from the limits the components hold now; no component recomputes
     // its own, so the cost does not grow with their meshes.
     void combineLimits();
+    // The same after only these components' limits changed: their joints carry the new limits,
+    // the compound's limits follow and the pick index refiles their boxes, without visiting the
+    // other components. Falls back to combineLimits when the index is not ready to serve.
+    void componentLimitsChanged(const std::vector<IObject3D*>& changed);
     // Every component's matrix becomes the compound's × its joint's.
     void update();
     void releaseComponentJoints();
@@ -70,8 +77,24 @@ public:
 private:
     // Builds the index when a change made it stale; false when it cannot serve.
     bool componentIndexReady();
+    // The box of a component's limits as it stands in the world.
+    static void worldBox(const IObject3D& component, Vector4D& low, Vector4D& high);
+
+    // The joints' boxes in the compound's frame, side by side, kept with the index: the
+    // compound's limits are the least of the low sides and the greatest of the high ones.
+    struct Sides {
+        std::multiset<float> low[3], high[3];
+        void insert(const Vector4D& l, const Vector4D& h);
+        void erase(const Vector4D& l, const Vector4D& h);
+    };
+    // A joint's box: both corners count, as a turned joint may swap them.
+    static void jointBox(const Joint3D& joint, Vector4D& low, Vector4D& high);
 
     ComponentIndex componentIndex;
+    // By rank in the index: the joint and the box filed in sides for it.
+    std::vector<Joint3D*> rankedJoints;
+    std::vector<std::pair<Vector4D, Vector4D>> rankedBoxes;
+    Sides sides;
     bool componentIndexValid = false;
     bool componentIndexUsable = false;
 };

@@ -251,5 +251,54 @@ TEST(Compound3DTest, IndexedPicksFollowComponentsThatMove) {
     }
 }
 
+// The components whose limits changed, told alone, move the compound's limits both ways and the
+// index with them: each answer is what combining every component's limits and asking every
+// component gives.
+TEST(Compound3DTest, ComponentsThatChangedAloneMoveTheLimitsAndTheIndex) {
+    Compound3D compound;
+    compound.indexComponents = true;
+    std::vector<Shape3D*> cubes;
+    for (float x : {0.0f, 10.0f, 20.0f}) {
+        cubes.push_back(cubeAt(x, 0, 0));
+        compound.appendComponent(cubes.back());
+    }
+    compound.combineLimits();
+    auto expectLikeEveryComponent = [&](float x, const char* step) {
+        Vector4D low = cubes[0]->limitMin, high = cubes[0]->limitMax;
+        for (const Shape3D* cube : cubes) {
+            low.minimize(cube->limitMin);
+            high.maximize(cube->limitMax);
+        }
+        EXPECT_TRUE(vectorNear(compound.limitMin, low)) << step;
+        EXPECT_TRUE(vectorNear(compound.limitMax, high)) << step;
+        const Vector4D origin(x, 0.5f, 10.0f, 1.0f), down(0.0f, 0.0f, -1.0f, 0.0f);
+        Triangle indexed, scanned;
+        const bool hit = compound.getIntersectingLine(origin, down, indexed);
+        compound.indexComponents = false;
+        EXPECT_EQ(compound.getIntersectingLine(origin, down, scanned), hit) << step;
+        compound.indexComponents = true;
+        if (hit) {
+            EXPECT_EQ(indexed.getIsoBaryCenter(), scanned.getIsoBaryCenter()) << step;
+        }
+    };
+    expectLikeEveryComponent(10.5f, "start");
+    const struct {
+        const char* name;
+        float shift, grow, pickAt;
+    } changes[] = {
+        {"within its cells", 0.25f, 1.0f, 10.5f},      {"past the last cube", 30.0f, 1.0f, 40.5f},
+        {"twice as large", 0.0f, 2.0f, 81.0f},         {"back inside", -75.0f, 0.5f, 5.5f},
+        {"past the first cube", -20.0f, 1.0f, -14.5f},
+    };
+    for (const auto& change : changes) {
+        cubes[1]->shape->transform(translation(change.shift, 0, 0));
+        if (change.grow != 1.0f) cubes[1]->shape->enlarge(change.grow);
+        cubes[1]->updateLimits();
+        compound.componentLimitsChanged({cubes[1]});
+        expectLikeEveryComponent(change.pickAt, change.name);
+        expectLikeEveryComponent(change.pickAt + 100.0f, change.name);
+    }
+}
+
 }  // namespace
 }  // namespace velmur::test
