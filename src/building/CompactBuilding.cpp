@@ -93,7 +93,11 @@ uint64_t cellKey(const BuildingVoxel* voxel) {
            uint64_t(voxel->material->getCode()) << 40;
 }
 
-bool writeCluster(const VoxelBufferDenseObject<BuildingVoxel>& cluster, ByteWriter& out) {
+}  // namespace
+
+bool CompactBuilding::encodeCells(const VoxelBufferDenseObject<BuildingVoxel>& cluster,
+                                  std::string& bytes) {
+    ByteWriter out(bytes);
     std::vector<uint64_t> kinds;
     std::unordered_map<uint64_t, uint64_t> kindOf;
     std::vector<std::pair<uint64_t, uint64_t>> runs;
@@ -123,6 +127,8 @@ bool writeCluster(const VoxelBufferDenseObject<BuildingVoxel>& cluster, ByteWrit
     }
     return true;
 }
+
+namespace {
 
 // One kind of cell of a cluster: an empty cell has no block.
 struct CellKind {
@@ -296,10 +302,12 @@ bool CompactBuilding::write(const ObjectBuilt& building, std::string& bytes, std
         previous = index;
         out.u8(cluster->empty ? 0 : 1);
         if (cluster->empty) continue;
-        if (!writeCluster(*cluster, out)) {
+        const std::string* record = nullptr;
+        if (!building.compactCells(index, record)) {
             error = "a block without block or material in cluster " + std::to_string(index);
             return false;
         }
+        bytes += *record;
     }
     out.u32(Crc32::of(bytes.data(), bytes.size()));
     return true;

@@ -6,7 +6,10 @@
 
 namespace velmur {
 
+class BuildingVoxel;
 class ObjectBuilt;
+template <class T>
+class VoxelBufferDenseObject;
 
 // The compact binary form of a building, for files named *.velmur: the cells cluster by
 // cluster, the palette and the grid's parameters; no meshes, which are made again from the
@@ -45,6 +48,10 @@ public:
     // block or material (as the text save refuses).
     [[nodiscard]] static bool write(const ObjectBuilt& building, std::string& bytes,
                                     std::string& error);
+    // Appends the record of a cluster's cells (from K on); false when a cell has no block or
+    // material.
+    [[nodiscard]] static bool encodeCells(const VoxelBufferDenseObject<BuildingVoxel>& cluster,
+                                          std::string& bytes);
     // Replaces the building's cells and palette by the file's and makes every cluster's mesh
     // again (not uploaded); false, with one line in error and the building as it was, on any
     // damage: a wrong checksum, a cut or overlong file, a grid other than the building's, an

@@ -8,6 +8,7 @@
 #include "building/BuildingBlock.h"
 #include "building/BuildingStore.h"
 #include "building/ClusterMeshBuilder.h"
+#include "building/CompactBuilding.h"
 #include "geometry/MaterialBase.h"
 #include "geometry/MaterialManager.h"
 #include "geometry/Triangle.h"
@@ -196,7 +197,7 @@ bool ObjectBuilt::addBlockLocal(const BuildingBlock* block, int i, int j, int k,
     voxel->rotationCode = code;
     voxels.setDensity(voxel, i, j, k, clusterIndex);
     voxel->material = material;
-    savedClusters.erase(clusterIndex);
+    cellsChanged(clusterIndex);
     ++blockCount;
 
     Shape* shape =
@@ -226,7 +227,7 @@ bool ObjectBuilt::removeBlockLocal(int i, int j, int k) {
         editListener->editing(
             {BuildingEdit::Kind::remove, i, j, k, clusterIndex, block, code, material});
     voxels.setDensity(nullptr, i, j, k, clusterIndex);
-    savedClusters.erase(clusterIndex);
+    cellsChanged(clusterIndex);
     delete voxel;
     --blockCount;
 
@@ -366,7 +367,7 @@ void ObjectBuilt::setVoxelOnly(int i, int j, int k, const BuildingBlock* block,
     if (!isInGrid(i, j, k)) return;
     long long clusterIndex = 0;
     BuildingVoxel* previous = voxels.getDensity(i, j, k, clusterIndex);
-    savedClusters.erase(clusterIndex);
+    cellsChanged(clusterIndex);
     if (previous && block) {
         // Another block in a taken cell: the cell's voxel takes it, rather than a new voxel.
         previous->block = block;
@@ -412,7 +413,7 @@ std::unique_ptr<Shape> ObjectBuilt::rebuildClusterMesh(long long clusterIndex) {
 void ObjectBuilt::restoreClusterStore(long long clusterIndex, ClusterStore store) {
     auto found = voxels.denseBuffers.find(clusterIndex);
     if (found == voxels.denseBuffers.end() || store == ClusterStore::withCells) return;
-    savedClusters.erase(clusterIndex);
+    cellsChanged(clusterIndex);
     if (store == ClusterStore::withoutCells) {
         found->second->releaseData();
         return;
@@ -421,6 +422,25 @@ void ObjectBuilt::restoreClusterStore(long long clusterIndex, ClusterStore store
     voxels.denseBuffers.erase(found);
     voxels.lastClusterIndex = -1;
     voxels.lastDenseBuffer = nullptr;
+}
+
+void ObjectBuilt::cellsChanged(long long clusterIndex) {
+    savedClusters.erase(clusterIndex);
+    compactClusters.erase(clusterIndex);
+}
+
+bool ObjectBuilt::compactCells(long long clusterIndex, const std::string*& record) const {
+    auto kept = compactClusters.find(clusterIndex);
+    if (kept == compactClusters.end()) {
+        auto cluster = voxels.denseBuffers.find(clusterIndex);
+        std::string bytes;
+        if (cluster == voxels.denseBuffers.end() ||
+            !CompactBuilding::encodeCells(*cluster->second, bytes))
+            return false;
+        kept = compactClusters.emplace(clusterIndex, std::move(bytes)).first;
+    }
+    record = &kept->second;
+    return true;
 }
 
 void ObjectBuilt::adoptAvatar(long long clusterIndex, Shape3D* avatar) {

@@ -125,6 +125,10 @@ public:
     // cells, without upload.
     void replaceGrid(Grid& grid, const BuildingPalette& colours, long long blocks);
 
+    // The compact record of a cluster's cells (see CompactBuilding), kept until they change;
+    // false when the cluster has no cells or a cell has no block or material.
+    [[nodiscard]] bool compactCells(long long clusterIndex, const std::string*& record) const;
+
     // The colour of each code, saved with the building when it differs from the start.
     const BuildingPalette& getPalette() const { return palette; }
     // False when nothing changed (see BuildingPalette::set).
@@ -193,8 +197,11 @@ private:
     // meshes changed since the last one.
     using SavedTexts = std::unordered_map<long long, std::string>;
     mutable SavedTexts savedMeshes;
-    // The same for the cells of each cluster of the grid.
+    // The same for the cells of each cluster of the grid, as text and in the compact form.
     mutable Grid::ClusterTexts savedClusters;
+    mutable std::unordered_map<long long, std::string> compactClusters;
+    // Forgets what was kept of a cluster's cells.
+    void cellsChanged(long long clusterIndex);
     // The compound and its placement when the avatars were last placed.
     const Compound3D* placedCompound = nullptr;
     Matrix4D placedAt;

@@ -183,6 +183,7 @@ void ObjectBuilt::replaceGrid(Grid& grid, const BuildingPalette& colours, long l
     installShapes(none);
     swapGrids(voxels, grid);
     savedClusters.clear();
+    compactClusters.clear();
     blockCount = blocks;
     if (colours != palette) {
         palette = colours;
@@ -260,6 +261,7 @@ bool ObjectBuilt::loadData(std::istream& is) {
     swapGrids(voxels, grid);
     // The first save after a load then writes what it keeps; the grid is complete (checked).
     savedClusters.clear();
+    compactClusters.clear();
     if (!voxels.keepTexts(savedClusters)) savedClusters.clear();
     blockCount = loadedBlocks;
     if (colours != palette) {

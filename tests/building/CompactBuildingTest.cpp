@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -97,6 +98,36 @@ TEST_F(CompactBuildingTest, ReadsBackEveryCellColourAndTheGridAsWritten) {
     }
     original.refreshWithoutUpload();
     EXPECT_TRUE(sameText(saved(copy), saved(original)));
+}
+
+// A save keeps each cluster's record until its cells change: every kind of edit after a save
+// reaches the next one.
+TEST_F(CompactBuildingTest, EveryEditAfterASaveIsInTheNextSave) {
+    ObjectBuilt& b = create();
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"a block added",
+         [&] {
+             ASSERT_TRUE(b.addBlockLocal(block(2), 1, 0, 0, BuildingVoxel::matricesRotation[3],
+                                         static_cast<const MaterialBase*>(material(1))));
+         }},
+        {"a block removed", [&] { ASSERT_TRUE(b.removeBlockLocal(0, 0, 0)); }},
+        {"a cell set", [&] { b.setVoxelOnly(1, 0, 0, block(4), 5, material(2)); }},
+        {"a cluster emptied back to no cells",
+         [&] {
+             b.setVoxelOnly(1, 0, 0, nullptr, 0, nullptr);
+             b.restoreClusterStore(originCluster, ObjectBuilt::ClusterStore::withoutCells);
+         }},
+    };
+    for (const auto& [name, edit] : edits) {
+        (void)written(b);
+        edit();
+        const std::string bytes = written(b);
+        ObjectBuilt& copy = create();
+        std::string error;
+        CoutCapture log;
+        ASSERT_TRUE(CompactBuilding::read(bytes.data(), bytes.size(), copy, error)) << name;
+        EXPECT_TRUE(sameText(gridText(copy), gridText(b))) << name;
+    }
 }
 
 TEST_F(CompactBuildingTest, AClusterOfOneKindOfCellTakesAFewBytes) {
