@@ -445,6 +445,7 @@ bool ObjectBuilt::compactCells(long long clusterIndex, const std::string*& recor
 
 void ObjectBuilt::adoptAvatar(long long clusterIndex, Shape3D* avatar) {
     avatar->setPickCellSize(voxels.scale);
+    avatar->setMergeCellSize(voxels.scale);
     // The limits are combined at the next refresh, once for all the avatars adopted until then.
     compound->appendComponent(avatar);
     placementStale = true;

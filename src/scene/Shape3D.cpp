@@ -10,6 +10,7 @@
 
 #include "geometry/Material.h"
 #include "geometry/Shape.h"
+#include "geometry/SquareMerger.h"
 #include "geometry/TriangleTextured.h"
 #include "render/GLBaseStructure.h"
 #include "render/GPattern.h"
@@ -319,9 +320,19 @@ bool Shape3D::make() {
     // Faces that cannot be seen are left out; picking and saving still see them. The vertices
     // are gathered in a buffer kept from make to make, then copied at their exact count.
     static thread_local std::vector<GPattern> drawn;
+    static thread_local std::vector<const Triangle*> shown, rest;
+    static thread_local std::vector<SquareMerger::Face> merged;
     drawn.clear();
-    for (const Triangle* t : shape->triangles) {
-        if (!t->drawn) continue;
+    shown.clear();
+    rest.clear();
+    merged.clear();
+    for (const Triangle* t : shape->triangles)
+        if (t->drawn) shown.push_back(t);
+    if (mergeCellSize > 0.0f && !textured)
+        SquareMerger(mergeCellSize).merge(shown, merged, rest);
+    else
+        rest.swap(shown);
+    for (const Triangle* t : rest) {
         Vector4D normal = t->getNormal();
         normal.normalize3D();
         const int code = t->material != nullptr ? static_cast<int>(t->material->code) : 0;
@@ -334,6 +345,15 @@ bool Shape3D::make() {
             vertex.setMaterialCode(code);
             if (mapped != nullptr && mapped->mapCoords[j] != nullptr)
                 vertex.setUV(mapped->mapCoords[j]->x, mapped->mapCoords[j]->y);
+        }
+    }
+    for (const SquareMerger::Face& face : merged) {
+        const int code = face.material != nullptr ? static_cast<int>(face.material->code) : 0;
+        for (const Vector4D& point : face.points) {
+            GPattern& vertex = drawn.emplace_back();
+            vertex.setPoint(point);
+            vertex.setNormal(face.normal);
+            vertex.setMaterialCode(code);
         }
     }
     const size_t count = drawn.size();

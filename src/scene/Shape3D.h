@@ -72,6 +72,9 @@ public:
     // first pick and must be dropped with meshChanged() whenever triangles are added, removed or
     // moved other than through this object, or told of a fuse with facesChanged().
     void setPickCellSize(float edge);
+    // Draws the faces that tile flat walls of cells of this edge as merged rectangles (see
+    // SquareMerger); zero, the default, draws every face as it is.
+    void setMergeCellSize(float edge) { mergeCellSize = edge; }
     void meshChanged();
     // The mesh was fused, with these changes: the grid follows them rather than being built
     // anew (it is dropped when that would cost more). The faces taken out are destroyed.
@@ -100,6 +103,7 @@ private:
     bool pickThroughGrid(const Vector4D& origin, const Vector4D& direction, Triangle& out);
 
     float pickCellSize = 0.0f;
+    float mergeCellSize = 0.0f;
     std::unique_ptr<PickGrid> pickGrid;
     bool inverseKnown = false;
     Matrix4D inversePlaced;
