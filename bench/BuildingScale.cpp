@@ -9,7 +9,8 @@
 // "write", "write_file" and "word read" are the floors: writing the same bytes to memory or to a
 // file, and reading every word of the save with >>. "open_file" and "open_compact_file" are the
 // editor's open of the text save and of the compact file, meshes made and uploaded;
-// "save_compact_file" the editor's save to a compact file. Resident memory is read once the
+// "save_compact_file" the editor's save to a compact file. "frame_1280x720" draws the whole
+// building framed in a 1280 × 720 window as the editor frames it. Resident memory is read once the
 // building is built and uploaded. Run each size in its own process for a clean figure, e.g.
 // --benchmark_filter=blocks:1000000$ (the largest needs some 6 GB and several minutes).
 //
@@ -38,6 +39,7 @@
 #include "building/CompactBuilding.h"
 #include "building/ObjectBuilt.h"
 #include "exchange/BuildingFile.h"
+#include "exchange/BuildingPicture.h"
 #include "geometry/MaterialBase.h"
 #include "geometry/Triangle.h"
 #include "render/GLBaseStructure.h"
@@ -317,11 +319,12 @@ void saveFile(benchmark::State& state, int edge) {
 void saveCompactFile(benchmark::State& state, int edge) {
     Scene& s = scene(edge);
     const std::string name = scratchFile(CompactBuilding::extension);
+    std::string error;
+    if (!BuildingFile::write(name, s.building, error)) std::abort();  // the save before
     for (auto _ : state) {
         state.PauseTiming();
         editBetweenSaves(s);
         state.ResumeTiming();
-        std::string error;
         if (!BuildingFile::write(name, s.building, error)) std::abort();
     }
     state.counters["bytes_per_block"] =
@@ -434,6 +437,32 @@ void frame(benchmark::State& state, int edge, bool eighth) {
     reportScene(state, s);
 }
 
+// A frame of a 1280 × 720 window with the whole building framed as the editor frames it.
+void frameWindow(benchmark::State& state, int edge) {
+    Scene& s = scene(edge);
+    const int width = 1280, height = 720;
+    GLFWwindow* window = glfwGetCurrentContext();
+    int oldWidth = 0, oldHeight = 0;
+    glfwGetWindowSize(window, &oldWidth, &oldHeight);
+    glfwSetWindowSize(window, width, height);
+    glViewport(0, 0, width, height);
+    const BuildingPicture::Camera camera = BuildingPicture::frame(
+        Vector4D(0, 0, 0, 1), Vector4D(s.box.x, s.box.y, s.box.z, 1), width, height);
+    s.world.setProjection(camera.viewAngle, width, height, camera.nearDistance, camera.farDistance);
+    s.world.far = camera.farDistance;
+    s.world.setView(camera.view());
+    s.world.initializeShaderProgram(s.building.shaderProgram);
+    s.world.update();
+    for (auto _ : state) {
+        s.world.draw();
+        glFinish();
+    }
+    glfwSetWindowSize(window, oldWidth, oldHeight);
+    glViewport(0, 0, oldWidth, oldHeight);
+    s.world.setProjection(1.0f, 640, 480, 1.0f, 1000.0f);
+    reportScene(state, s);
+}
+
 void frameAll(benchmark::State& state, int edge) { frame(state, edge, false); }
 void frameEighth(benchmark::State& state, int edge) { frame(state, edge, true); }
 
@@ -459,6 +488,7 @@ const bool registered = [] {
         {"load", load, benchmark::kMillisecond},
         {"word_read", wordRead, benchmark::kMillisecond},
         {"frame_all", frameAll, benchmark::kMillisecond},
+        {"frame_1280x720", frameWindow, benchmark::kMillisecond},
         {"frame_eighth", frameEighth, benchmark::kMillisecond},
     };
     for (int edge : {10, 46, 100, 512}) {
@@ -470,8 +500,8 @@ const bool registered = [] {
             b->Unit(c.unit)->UseRealTime();
             // Whole-building operations get few rounds at the large sizes; the first save of a
             // loaded building a fixed number at every size, each round loading one untimed.
-            const bool wholeBuilding =
-                c.run != click && c.run != cursorMove && c.run != frameAll && c.run != frameEighth;
+            const bool wholeBuilding = c.run != click && c.run != cursorMove && c.run != frameAll &&
+                                       c.run != frameEighth && c.run != frameWindow;
             if (edge >= 46 && wholeBuilding && c.run == saveCompactFile)
                 b->Iterations(edge >= 100 ? 3 : 10);
             else if (edge >= 46 && wholeBuilding)
