@@ -105,6 +105,7 @@ TEST(InstalledProgram, InstallPutsEachFileWhereADesktopLooksForIt) {
                   share + "mime/packages/freedesktop.org.xml");
     fs::copy_file(usr + "share/mime/packages/velmur.xml", share + "mime/packages/velmur.xml");
     ASSERT_EQ(runCommand("update-mime-database " + quoted(share + "mime"), output), 0) << output;
+    const std::string compact("VELMUR\x1a\n\x01\0\0\0", 12);
     struct Case {
         const char* name;
         std::string content;
@@ -113,6 +114,8 @@ TEST(InstalledProgram, InstallPutsEachFileWhereADesktopLooksForIt) {
         {"house.sav", readFile(usr + "share/velmur/sample-house.sav"),
          "application/x-velmur-building"},
         {"house", readFile(usr + "share/velmur/sample-house.sav"), "application/x-velmur-building"},
+        {"large.velmur", compact, "application/x-velmur-compact-building"},
+        {"large", compact, "application/x-velmur-compact-building"},
         {"survey.sav", "$FL2@(#) SPSS DATA FILE", "application/x-spss-sav"},
         {"notes.sav", "ObjectBuiltin is not the first word\n", "application/x-spss-sav"},
     };
