@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -35,7 +36,19 @@ void addBlock(EditorSession& editor) {
     ASSERT_TRUE(editor.click(3));
 }
 
-// F3, then the named file as it was written.
+// How a compact building file begins.
+const std::string compactMagic("VELMUR\x1a\n", 8);
+
+// The blocks of a save, text or compact (read through the program's --convert).
+int blocksIn(const std::string& fileName) {
+    if (readFile(fileName).rfind(compactMagic, 0) != 0) return EditorSession::voxelsIn(fileName);
+    const std::string text = fileName + ".sav";
+    const std::string command = "'" + std::string(VELMUR_ADDSHAPE_PATH) + "' --convert '" +
+                                fileName + "' '" + text + "' >/dev/null";
+    return std::system(command.c_str()) == 0 ? EditorSession::voxelsIn(text) : -1;
+}
+
+// F3, then the blocks of the named file as it was written.
 int saveAndCount(EditorSession& editor, const std::string& fileName) {
     const std::string line = "[Information] save name for buildingobject: ";
     const int before = editor.countLog(line);
@@ -43,7 +56,7 @@ int saveAndCount(EditorSession& editor, const std::string& fileName) {
     if (!editor.key("F3") || !editor.waitForLog(line, before + 1) ||
         !waitFor([&] { return fileExists(fileName); }))
         return -1;
-    return EditorSession::voxelsIn(fileName);
+    return blocksIn(fileName);
 }
 
 }  // namespace
@@ -74,6 +87,30 @@ TEST(EditorSession, UndoAndRedoKeysAndTheUnsavedMark) {
     EXPECT_EQ(editor.countLog("[ERROR]"), 0);
     EXPECT_EQ(editor.close(), 0) << editor.console();
     EXPECT_FALSE(fs::exists(file + ".journal")) << "nothing unsaved: no journal left";
+}
+
+// A building kept in a compact file: started there, edited, saved compact, opened again with
+// every block and edited on.
+TEST(EditorSession, ACompactFileIsOpenedEditedAndSavedCompact) {
+    UserFiles files;
+    const std::string file = files.path("large.velmur");
+    {
+        EditorSession editor;
+        ASSERT_TRUE(editor.start({file})) << editor.console();
+        addBlock(editor);
+        EXPECT_EQ(saveAndCount(editor, file), 2);
+        EXPECT_EQ(readFile(file).substr(0, 8), compactMagic);
+        EXPECT_EQ(editor.close(), 0) << editor.console();
+    }
+    EditorSession editor;
+    ASSERT_TRUE(editor.start({file})) << editor.console();
+    EXPECT_TRUE(waitFor([&] { return editor.title() == "Test Add Shape - large.velmur"; }))
+        << editor.title();
+    addBlock(editor);
+    EXPECT_EQ(saveAndCount(editor, file), 3);
+    EXPECT_EQ(readFile(file).substr(0, 8), compactMagic);
+    EXPECT_EQ(editor.countLog("[ERROR]"), 0);
+    EXPECT_EQ(editor.close(), 0) << editor.console();
 }
 
 // Edits, then SIGKILL: the next start finds them in the journal; with its last record cut in
