@@ -19,8 +19,10 @@ namespace {
 using velmur::CompactBuilding;
 using velmur::ObjectBuilt;
 
-// Full clusters cost a few bytes each and a mesh of thousands of faces to make: longer inputs
-// only make each run slower.
+// A full cluster costs a few bytes and a mesh of a face for each of its cells' sides to make: the
+// fuzzed building's clusters are small (4 cells a side) and inputs short, so that no input
+// describes more than some ten thousand blocks.
+constexpr int clusterSize = 4;
 constexpr size_t maxInput = 1024;
 
 std::string written(const ObjectBuilt& building) {
@@ -41,7 +43,7 @@ velmur::ShaderProgramBase* prepare() {
 }
 
 void check(const std::string& bytes, velmur::ShaderProgramBase* program) {
-    ObjectBuilt building(16);
+    ObjectBuilt building(clusterSize);
     building.shaderProgram = program;
     if (!building.setup()) __builtin_trap();
     const std::string before = velmur::fuzz::saved(building);
@@ -52,7 +54,7 @@ void check(const std::string& bytes, velmur::ShaderProgramBase* program) {
         return;
     }
     const std::string again = written(building);
-    ObjectBuilt copy(16);
+    ObjectBuilt copy(clusterSize);
     copy.shaderProgram = program;
     if (!CompactBuilding::read(again.data(), again.size(), copy, error) || written(copy) != again ||
         copy.getBlockCount() != building.getBlockCount() ||
