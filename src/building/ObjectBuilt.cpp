@@ -446,6 +446,8 @@ bool ObjectBuilt::compactCells(long long clusterIndex, const std::string*& recor
 void ObjectBuilt::adoptAvatar(long long clusterIndex, Shape3D* avatar) {
     avatar->setPickCellSize(voxels.scale);
     avatar->setMergeCellSize(voxels.scale);
+    // Clusters by 4 x 4 x 4 share a vertex buffer: the frame costs a draw call per 64 clusters.
+    compound->batchComponents(4.0f * static_cast<float>(voxels.clusterSize) * voxels.scale);
     // The limits are combined at the next refresh, once for all the avatars adopted until then.
     compound->appendComponent(avatar);
     placementStale = true;

@@ -30,6 +30,7 @@ CompoundShallow3D::CompoundShallow3D(Compound3D& source) {
         auto previous = components.find(name);
         if (previous != components.end()) delete previous->second;
         components[name] = joint;
+        forgetComponentIndex();
         joint->update(getMatrixObject());
     }
 }

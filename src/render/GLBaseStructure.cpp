@@ -21,6 +21,8 @@ PFNGLDELETEBUFFERSPROC pglDeleteBuffers = nullptr;
 
 const void* byteOffset(size_t offset) { return reinterpret_cast<const void*>(offset); }
 
+unsigned long long lastRevision = 0;
+
 }  // namespace
 
 GLBaseStructure::GLBaseStructure() : vertexUsage(GL_STATIC_DRAW), indexUsage(GL_STATIC_DRAW) {}
@@ -53,6 +55,8 @@ bool GLBaseStructure::make(GPattern* newVertices, int vertexCount, unsigned int*
     vertices = newVertices;
     indices = newIndices;
     indexCount = newIndexCount;
+    this->vertexCount = vertexCount;
+    revision = ++lastRevision;
 
     if (reuse) {
         pglBindBuffer(GL_ARRAY_BUFFER, vertexBufferName);
@@ -97,15 +101,27 @@ bool GLBaseStructure::make(GPattern* newVertices, int vertexCount, unsigned int*
     return true;
 }
 
-void GLBaseStructure::draw() {
+void GLBaseStructure::draw() { drawRange(0, indexCount); }
+
+void GLBaseStructure::drawRange(int first, int count) {
+    if (count <= 0) return;
     pglBindVertexArray(vertexArrayName);
     pglBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBufferName);
-    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                   byteOffset(static_cast<size_t>(first) * sizeof(unsigned int)));
     pglBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     pglBindVertexArray(0);
 }
 
+void GLBaseStructure::releaseArrays() {
+    delete[] vertices;
+    vertices = nullptr;
+    delete[] indices;
+    indices = nullptr;
+}
+
 bool GLBaseStructure::reorganize() {
+    if (indices == nullptr) return false;
     pglBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBufferName);
     pglBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0,
                      static_cast<GLsizeiptr>(indexCount) * sizeof(unsigned int), indices);
@@ -146,6 +162,7 @@ void GLBaseStructure::releaseBuffers() {
     indices = nullptr;
     // Nothing is left to draw: a later draw() must not read indices from client memory.
     indexCount = 0;
+    vertexCount = 0;
     releaseVBOs();
     releaseVAO();
 }

@@ -21,6 +21,10 @@ public:
     // Takes ownership of both arrays (allocated with new[]) and uploads them.
     bool make(GPattern* vertices, int vertexCount, unsigned int* indices, int indexCount);
     void draw();
+    // Draws count indices from the first-th.
+    void drawRange(int first, int count);
+    // Frees the CPU copies of the arrays once uploaded; reorganize() then has nothing to send.
+    void releaseArrays();
     // Re-sends the CPU index array after the owner reordered whole triangles in place.
     bool reorganize();
 
@@ -37,6 +41,10 @@ public:
     GPattern* getVertices() const { return vertices; }
     unsigned int* getIndices() const { return indices; }
     int getIndexCount() const { return indexCount; }
+    int getVertexCount() const { return vertexCount; }
+    // Changes at every make, and never repeats across structures: a drawing that kept what it
+    // made of these arrays knows from it whether they were made again.
+    unsigned long long getRevision() const { return revision; }
     unsigned int getVertexArrayName() const { return vertexArrayName; }
     unsigned int getVertexBufferName() const { return vertexBufferName; }
     unsigned int getIndexBufferName() const { return indexBufferName; }
@@ -48,6 +56,8 @@ private:
     unsigned int vertexBufferName = 0;
     unsigned int indexBufferName = 0;
     int indexCount = 0;
+    int vertexCount = 0;
+    unsigned long long revision = 0;
     GPattern* vertices = nullptr;
     unsigned int* indices = nullptr;
     ShaderProgramBase* shaderProgram = nullptr;

@@ -74,13 +74,29 @@ void Compound3D::changeMatrixObject() {
     update();
 }
 
+void Compound3D::batchComponents(float edge) {
+    if (edge <= 0.0f) {
+        batches.reset();
+    } else if (!batches || batches->getEdge() != edge) {
+        batches = std::make_unique<ComponentBatches>(edge);
+    }
+}
+
 void Compound3D::draw() {
     if (!visible) return;
+    if (batches) {
+        batches->draw(*this, nullptr);
+        return;
+    }
     for (auto& [name, joint] : components) joint->draw();
 }
 
 void Compound3D::drawVisible(const Frustum& frustum) {
     if (!visible) return;
+    if (batches) {
+        batches->draw(*this, cullComponents ? &frustum : nullptr);
+        return;
+    }
     for (auto& [name, joint] : components) {
         IObject3D* component = joint->component;
         if (!joint->visible || component == nullptr) continue;

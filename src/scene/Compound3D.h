@@ -1,11 +1,13 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "scene/ComponentBatches.h"
 #include "scene/ComponentIndex.h"
 #include "scene/IObject3D.h"
 #include "scene/Joint3D.h"
@@ -71,8 +73,19 @@ public:
     // Picks through a grid of the components' boxes rather than asking each component; the same
     // condition on limits holds. Worth it for many components.
     bool indexComponents = false;
+    // Draws the components by cubes of this edge, each cube's alike components from one buffer
+    // (see ComponentBatches); zero draws each component on its own. Their limits must be kept
+    // as for cullComponents.
+    void batchComponents(float edge);
+    // Null when the components are drawn each on its own.
+    const ComponentBatches* getBatches() const { return batches.get(); }
     // To be called when components come or go other than through this class.
-    void forgetComponentIndex() { componentIndexValid = false; }
+    void forgetComponentIndex() {
+        componentIndexValid = false;
+        ++componentsRevision;
+    }
+    // Changes whenever components may have come, gone or moved.
+    unsigned long long getComponentsRevision() const { return componentsRevision; }
 
 private:
     // Builds the index when a change made it stale; false when it cannot serve.
@@ -97,6 +110,8 @@ private:
     Sides sides;
     bool componentIndexValid = false;
     bool componentIndexUsable = false;
+    unsigned long long componentsRevision = 0;
+    std::unique_ptr<ComponentBatches> batches;
 };
 
 }  // namespace velmur

@@ -72,14 +72,10 @@ void Object3D::prepareDrawMatrix() {
     shaderProgram->setMatrixObject(matrixObject != nullptr ? matrixObject : &identity);
 }
 
-void Object3D::draw() {
-    // Without a program there is nothing to draw with.
-    if (!visible || shaderProgram == nullptr) return;
-    // Nothing to draw (a cluster whose faces are all inside the building): no state is touched.
-    if (structure != nullptr && structure->getIndexCount() == 0) return;
+template <class DrawCalls>
+void Object3D::drawInState(DrawCalls drawCalls) {
     useShaderProgram(shaderProgram);
     prepareDrawMatrix();
-    if (structure == nullptr) return;
     if (texture != nullptr) {
         shaderProgram->setTextureSampler(0);
         texture->activateDraw();
@@ -89,8 +85,29 @@ void Object3D::draw() {
     // Both sides for this object only: culling comes back as it was (F2 may have turned it off).
     const bool culling = !simpleSide && glIsEnabled(GL_CULL_FACE);
     if (culling) glDisable(GL_CULL_FACE);
-    structure->draw();
+    drawCalls();
     if (culling) glEnable(GL_CULL_FACE);
+}
+
+void Object3D::draw() {
+    // Without a program there is nothing to draw with.
+    if (!visible || shaderProgram == nullptr) return;
+    if (structure == nullptr) {
+        useShaderProgram(shaderProgram);
+        prepareDrawMatrix();
+        return;
+    }
+    // Nothing to draw (a cluster whose faces are all inside the building): no state is touched.
+    if (structure->getIndexCount() == 0) return;
+    drawInState([this] { structure->draw(); });
+}
+
+void Object3D::drawRangesOf(GLBaseStructure& other,
+                            const std::vector<std::pair<int, int>>& ranges) {
+    if (shaderProgram == nullptr || ranges.empty()) return;
+    drawInState([&] {
+        for (const auto& [first, count] : ranges) other.drawRange(first, count);
+    });
 }
 
 bool Object3D::save(std::ostream& os) const {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "scene/IObject3D.h"
 
 namespace velmur {
@@ -27,6 +30,10 @@ public:
     // Makes the program current; derived classes call it first, then fill the structure.
     bool make() override;
     void draw() override;
+    // Draws index ranges (first, count) of another structure, which holds vertices in this
+    // object's frame, with this object's program, placement and colours: one call for several
+    // objects drawn alike.
+    void drawRangesOf(GLBaseStructure& other, const std::vector<std::pair<int, int>>& ranges);
     void setAge(float value) override;
     // Sends the placement as "refObject"; clones substitute their own matrix.
     virtual void prepareDrawMatrix();
@@ -43,6 +50,9 @@ public:
     float age = 0.0f;
 
 protected:
+    // Sets this object's drawing state, runs drawCalls, and restores face culling.
+    template <class DrawCalls>
+    void drawInState(DrawCalls drawCalls);
     // Makes the program current through the manager (directly when there is none).
     static void useShaderProgram(ShaderProgramBase* program);
 };
