@@ -29,6 +29,8 @@ GLBaseStructure::GLBaseStructure() : vertexUsage(GL_STATIC_DRAW), indexUsage(GL_
 
 GLBaseStructure::~GLBaseStructure() { releaseBuffers(); }
 
+unsigned long long GLBaseStructure::getLastRevision() { return lastRevision; }
+
 bool GLBaseStructure::init() {
     return fetchGLProc(pglGenBuffers, "glGenBuffers") &&
            fetchGLProc(pglGenVertexArrays, "glGenVertexArrays") &&

@@ -45,6 +45,8 @@ public:
     // Changes at every make, and never repeats across structures: a drawing that kept what it
     // made of these arrays knows from it whether they were made again.
     unsigned long long getRevision() const { return revision; }
+    // The revision of the structure made last, anywhere: unchanged, nothing was made since.
+    static unsigned long long getLastRevision();
     unsigned int getVertexArrayName() const { return vertexArrayName; }
     unsigned int getVertexBufferName() const { return vertexBufferName; }
     unsigned int getIndexBufferName() const { return indexBufferName; }

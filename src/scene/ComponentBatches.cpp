@@ -28,8 +28,18 @@ unsigned long long revisionOf(const Object3D& object) {
 }  // namespace
 
 void ComponentBatches::draw(Compound3D& compound, const Frustum* frustum) {
-    if (groupedCompound != &compound || groupedRevision != compound.getComponentsRevision())
+    bool stale = false;
+    if (groupedCompound != &compound || groupedRevision != compound.getComponentsRevision()) {
         regroup(compound);
+        stale = true;
+    }
+    if (stale || refreshedMade != GLBaseStructure::getLastRevision() ||
+        refreshedShown != IObject3D::getVisibilityRevision()) {
+        for (auto& [key, batch] : batches) refresh(*batch);
+        // Read after the refresh: building a batch makes a structure.
+        refreshedMade = GLBaseStructure::getLastRevision();
+        refreshedShown = IObject3D::getVisibilityRevision();
+    }
     drawCalls = 0;
     for (auto& [key, batch] : batches) drawBatch(*batch, frustum);
     for (Joint3D* joint : loose) drawAlone(*joint, frustum);
@@ -42,13 +52,12 @@ void ComponentBatches::regroup(Compound3D& compound) {
     std::map<Key, std::vector<Member>> groups;
     for (auto& [name, joint] : compound.components) {
         auto* object = dynamic_cast<Object3D*>(joint->component);
-        const Vector4D centre = object != nullptr ? (object->limitMin + object->limitMax) * 0.5f
-                                                  : Vector4D();
+        const Vector4D centre =
+            object != nullptr ? (object->limitMin + object->limitMax) * 0.5f : Vector4D();
         const float cube[3] = {std::floor(centre.x / edge), std::floor(centre.y / edge),
                                std::floor(centre.z / edge)};
-        const bool placeable = std::all_of(cube, cube + 3, [](float c) {
-            return std::isfinite(c) && std::fabs(c) < 1e15f;
-        });
+        const bool placeable = std::all_of(
+            cube, cube + 3, [](float c) { return std::isfinite(c) && std::fabs(c) < 1e15f; });
         if (object == nullptr || object->texture != nullptr || object->colored || !placeable) {
             loose.push_back(joint);
             continue;
@@ -123,10 +132,10 @@ void ComponentBatches::build(Batch& batch) {
         batch.low = boxed ? Vector4D(std::min(batch.low.x, low.x), std::min(batch.low.y, low.y),
                                      std::min(batch.low.z, low.z), 1.0f)
                           : low;
-        batch.high = boxed ? Vector4D(std::max(batch.high.x, high.x),
-                                      std::max(batch.high.y, high.y),
-                                      std::max(batch.high.z, high.z), 1.0f)
-                           : high;
+        batch.high = boxed
+                         ? Vector4D(std::max(batch.high.x, high.x), std::max(batch.high.y, high.y),
+                                    std::max(batch.high.z, high.z), 1.0f)
+                         : high;
         boxed = true;
     }
     (void)batch.buffers.make(vertices, static_cast<int>(vertexTotal), indices,
@@ -136,31 +145,37 @@ void ComponentBatches::build(Batch& batch) {
     batch.built = true;
 }
 
-void ComponentBatches::drawBatch(Batch& batch, const Frustum* frustum) {
+void ComponentBatches::refresh(Batch& batch) {
     int changed = 0;
     for (const Member& member : batch.members) changed += current(member) ? 0 : 1;
     if (!batch.built || changed > maxDetached || 2 * size_t(changed) > batch.members.size())
         build(batch);
-
-    Object3D* owner = nullptr;
-    std::vector<std::pair<int, int>> ranges;
+    batch.owner = nullptr;
+    batch.ranges.clear();
+    batch.alone.clear();
     for (const Member& member : batch.members) {
         if (member.alone || !current(member)) {
-            drawAlone(*member.joint, frustum);
+            batch.alone.push_back(member.joint);
             continue;
         }
         if (member.count == 0 || !member.joint->visible || !member.component->visible) continue;
-        if (owner == nullptr) owner = member.component;
+        if (batch.owner == nullptr) batch.owner = member.component;
+        std::vector<std::pair<int, int>>& ranges = batch.ranges;
         if (!ranges.empty() && ranges.back().first + ranges.back().second == member.first)
             ranges.back().second += member.count;
         else
             ranges.emplace_back(member.first, member.count);
     }
-    if (owner == nullptr) return;
-    if (frustum != nullptr && !frustum->canSee(batch.low, batch.high, owner->getMatrixObject()))
+}
+
+void ComponentBatches::drawBatch(Batch& batch, const Frustum* frustum) {
+    for (Joint3D* joint : batch.alone) drawAlone(*joint, frustum);
+    if (batch.owner == nullptr) return;
+    if (frustum != nullptr &&
+        !frustum->canSee(batch.low, batch.high, batch.owner->getMatrixObject()))
         return;
-    owner->drawRangesOf(batch.buffers, ranges);
-    drawCalls += static_cast<int>(ranges.size());
+    batch.owner->drawRangesOf(batch.buffers, batch.ranges);
+    drawCalls += static_cast<int>(batch.ranges.size());
 }
 
 void ComponentBatches::drawAlone(Joint3D& joint, const Frustum* frustum) {

@@ -23,10 +23,11 @@ class Object3D;
 //
 // A component made again after its batch was built is drawn on its own, the batch skipping its
 // indices, until more than a few of the batch's (or more than half) are; then the batch is built
-// anew. Components
-// come and go, and the compound moves, through calls that change its components' revision
-// (Compound3D::forgetComponentIndex): the batches are regrouped then, and kept where their
-// members stayed the same.
+// anew. What each batch draws is worked out again only after a structure was made or an object
+// hidden or shown (IObject3D::hide and show), anywhere: a frame without edits costs a draw call
+// per batch and nothing per component. Components come and go, and the compound moves, through
+// calls that change its components' revision (Compound3D::forgetComponentIndex): the batches are
+// regrouped then, and kept where their members stayed the same.
 class ComponentBatches {
 public:
     // Members made again before their batch is built anew.
@@ -57,11 +58,18 @@ private:
         GLBaseStructure buffers;
         Vector4D low, high;  // the members' box when the batch was built
         bool built = false;
+        // What it draws: ranges of its buffer in the state of owner (null: none), and the
+        // members drawn on their own.
+        Object3D* owner = nullptr;
+        std::vector<std::pair<int, int>> ranges;
+        std::vector<Joint3D*> alone;
     };
     using Key = std::tuple<long long, long long, long long>;
 
     void regroup(Compound3D& compound);
     void build(Batch& batch);
+    // Builds the batch anew when too many members changed, and works out what it draws.
+    void refresh(Batch& batch);
     void drawBatch(Batch& batch, const Frustum* frustum);
     void drawAlone(Joint3D& joint, const Frustum* frustum);
     // Whether the member still draws what the batch holds of it.
@@ -70,6 +78,8 @@ private:
     float edge;
     const Compound3D* groupedCompound = nullptr;
     unsigned long long groupedRevision = 0;
+    // The last structure made and the visibility revision when the batches were refreshed.
+    unsigned long long refreshedMade = 0, refreshedShown = 0;
     std::map<Key, std::unique_ptr<Batch>> batches;
     // Components that are drawn unlike their neighbours, or are not plain objects.
     std::vector<Joint3D*> loose;

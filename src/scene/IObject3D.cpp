@@ -134,9 +134,21 @@ void IObject3D::draw() {}
 
 void IObject3D::drawVisible(const Frustum&) { draw(); }
 
-void IObject3D::hide() { visible = false; }
+namespace {
+unsigned long long visibilityRevision = 0;
+}  // namespace
 
-void IObject3D::show() { visible = true; }
+unsigned long long IObject3D::getVisibilityRevision() { return visibilityRevision; }
+
+void IObject3D::hide() {
+    visible = false;
+    ++visibilityRevision;
+}
+
+void IObject3D::show() {
+    visible = true;
+    ++visibilityRevision;
+}
 
 void IObject3D::setSimpleSide(bool value) { simpleSide = value; }
 

@@ -54,6 +54,9 @@ public:
     virtual void drawVisible(const Frustum& frustum);
     virtual void hide();
     virtual void show();
+    // Changes at every hide and show of any object: a drawing that kept which objects showed
+    // knows from it whether that may have changed.
+    static unsigned long long getVisibilityRevision();
     virtual void setSimpleSide(bool value);
     virtual void transform(const Matrix4D& m);
     // Coarse test of the infinite line against the bounding mesh, rebuilt when the matrix moved.

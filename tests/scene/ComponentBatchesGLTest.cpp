@@ -78,9 +78,10 @@ TEST_F(ComponentBatchesGLTest, ComponentsMadeAgainAreDrawnAsTheyAreNow) {
     expectDrawnAsAlone("square 5 emptied");
     EXPECT_EQ(at(-0.25f, -0.25f), kBlack);
 
-    squares[1]->visible = false;
+    squares[1]->hide();
     expectDrawnAsAlone("square 1 hidden");
-    squares[1]->visible = true;
+    squares[1]->show();
+    expectDrawnAsAlone("square 1 shown");
 
     for (int n : {0, 1, 4, 5}) remake(n, square(n, 0.1f));
     expectDrawnAsAlone("a whole batch made again");
