@@ -137,6 +137,62 @@ struct CellKind {
     unsigned rotation = 0;
 };
 
+// Reads the record of cluster n's cells (from K on), cells in all, and calls
+// onRun(first, length, kind) for each run of blocks; onRun may refuse the run with false. False,
+// with why, on damage.
+template <class OnRun>
+bool readCellRuns(ByteReader& in, uint64_t cells, uint64_t n, OnRun onRun, std::string& why) {
+    const uint64_t kindCount = in.varint();
+    if (in.failed() || kindCount == 0 || kindCount > cells) {
+        why = "cells of cluster " + std::to_string(n) + " damaged";
+        return false;
+    }
+    std::vector<CellKind> kinds(kindCount);
+    for (CellKind& kind : kinds) {
+        const uint64_t block = in.varint();
+        if (block == 0) continue;
+        kind.rotation = in.u8();
+        const uint64_t code = in.varint();
+        if (in.failed()) break;
+        kind.block =
+            block <= 0xFFFFFFFFu
+                ? BuildingStore::getInstance()->getBuildingBlock(static_cast<unsigned>(block - 1))
+                : nullptr;
+        if (!kind.block) {
+            why = "unknown block id " + std::to_string(block - 1);
+            return false;
+        }
+        if (kind.rotation >= BuildingVoxel::rotationCount) {
+            why = "orientation " + std::to_string(kind.rotation) + " out of range";
+            return false;
+        }
+        kind.material =
+            code <= 0xFFFFFFFFu
+                ? MaterialManager::getInstance()->getMaterialByCode(static_cast<unsigned>(code))
+                : nullptr;
+        if (!kind.material) {
+            why = "unknown material code " + std::to_string(code);
+            return false;
+        }
+    }
+    uint64_t filled = 0;
+    while (filled < cells) {
+        const uint64_t length = in.varint();
+        const uint64_t which = in.varint();
+        if (in.failed()) {
+            why = "cut short in cluster " + std::to_string(n);
+            return false;
+        }
+        if (length == 0 || length > cells - filled || which >= kindCount) {
+            why = "runs of cluster " + std::to_string(n) + " damaged";
+            return false;
+        }
+        if (kinds[which].block && !onRun(filled, length, kinds[which])) return false;
+        filled += length;
+    }
+    return true;
+}
+
 class Reader {
 public:
     Reader(ByteReader& in, ObjectBuilt::Grid& grid, std::string& error)
@@ -209,51 +265,22 @@ public:
 private:
     bool readCells(VoxelBufferDenseObject<BuildingVoxel>& cluster, uint64_t n) {
         const uint64_t cells = uint64_t(grid.clusterSize) * uint64_t(grid.clusterSizeSquare);
-        const uint64_t kindCount = in.varint();
-        if (in.failed() || kindCount == 0 || kindCount > cells)
-            return fail("cells of cluster " + std::to_string(n) + " damaged");
-        kinds.assign(kindCount, CellKind());
-        for (CellKind& kind : kinds) {
-            const uint64_t block = in.varint();
-            if (block == 0) continue;
-            kind.rotation = in.u8();
-            const uint64_t code = in.varint();
-            if (in.failed()) break;
-            kind.block = block <= 0xFFFFFFFFu ? BuildingStore::getInstance()->getBuildingBlock(
-                                                    static_cast<unsigned>(block - 1))
-                                              : nullptr;
-            if (!kind.block) return fail("unknown block id " + std::to_string(block - 1));
-            if (kind.rotation >= BuildingVoxel::rotationCount)
-                return fail("orientation " + std::to_string(kind.rotation) + " out of range");
-            kind.material =
-                code <= 0xFFFFFFFFu
-                    ? MaterialManager::getInstance()->getMaterialByCode(static_cast<unsigned>(code))
-                    : nullptr;
-            if (!kind.material) return fail("unknown material code " + std::to_string(code));
-        }
         cluster.fill();
-        uint64_t filled = 0;
-        while (filled < cells) {
-            const uint64_t length = in.varint();
-            const uint64_t which = in.varint();
-            if (in.failed()) return fail("cut short in cluster " + std::to_string(n));
-            if (length == 0 || length > cells - filled || which >= kindCount)
-                return fail("runs of cluster " + std::to_string(n) + " damaged");
-            const CellKind& kind = kinds[which];
-            if (kind.block) {
+        return readCellRuns(
+            in, cells, n,
+            [&](uint64_t first, uint64_t length, const CellKind& kind) {
                 blocks += static_cast<long long>(length);
                 if (blocks > maxBlocks)
                     return fail("more than " + std::to_string(maxBlocks) + " blocks");
-                for (uint64_t c = filled; c < filled + length; ++c) {
+                for (uint64_t c = first; c < first + length; ++c) {
                     BuildingVoxel* voxel = kind.block->createVoxel();
                     voxel->rotationCode = kind.rotation;
                     voxel->material = kind.material;
                     cluster.data[c] = voxel;
                 }
-            }
-            filled += length;
-        }
-        return true;
+                return true;
+            },
+            error);
     }
 
     bool fail(const std::string& why) {
@@ -264,10 +291,25 @@ private:
     ByteReader& in;
     ObjectBuilt::Grid& grid;
     std::string& error;
-    std::vector<CellKind> kinds;
 };
 
 }  // namespace
+
+bool CompactBuilding::decodeCells(const std::string& record, uint64_t cells,
+                                  const CellVisitor& visit) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(record.data());
+    ByteReader in(bytes, bytes + record.size());
+    std::string why;
+    return readCellRuns(
+               in, cells, 0,
+               [&](uint64_t first, uint64_t length, const CellKind& kind) {
+                   for (uint64_t c = first; c < first + length; ++c)
+                       visit(c, kind.block, kind.rotation, kind.material);
+                   return true;
+               },
+               why) &&
+           in.atEnd();
+}
 
 bool CompactBuilding::isCompactName(const std::string& name) {
     const size_t n = sizeof extension - 1;

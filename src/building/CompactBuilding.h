@@ -2,11 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace velmur {
 
+class BuildingBlock;
 class BuildingVoxel;
+class Material;
 class ObjectBuilt;
 template <class T>
 class VoxelBufferDenseObject;
@@ -52,6 +55,13 @@ public:
     // material.
     [[nodiscard]] static bool encodeCells(const VoxelBufferDenseObject<BuildingVoxel>& cluster,
                                           std::string& bytes);
+    // Calls visit(position in storage order, block, orientation, material) for each block of a
+    // record that encodeCells wrote for a cluster of that many cells; false when the record is
+    // damaged.
+    using CellVisitor =
+        std::function<void(uint64_t, const BuildingBlock*, unsigned int, const Material*)>;
+    [[nodiscard]] static bool decodeCells(const std::string& record, uint64_t cells,
+                                          const CellVisitor& visit);
     // Replaces the building's cells and palette by the file's and makes every cluster's mesh
     // again (not uploaded); false, with one line in error and the building as it was, on any
     // damage: a wrong checksum, a cut or overlong file, a grid other than the building's, an

@@ -5,6 +5,7 @@
 
 #include "building/BuildingBlock.h"
 #include "building/BuildingStore.h"
+#include "building/CompactBuilding.h"
 #include "geometry/Material.h"
 #include "geometry/MaterialBase.h"
 #include "geometry/MaterialManager.h"
@@ -83,6 +84,14 @@ struct ClusterCells {
         const long long n = grid.clusterSize;
         return static_cast<uint32_t>((i - cluster[0] * n) +
                                      n * ((j - cluster[1] * n) + n * (k - cluster[2] * n)));
+    }
+    // Whether the command's box covers the whole cluster.
+    bool whole() const {
+        for (int a = 0; a < 3; ++a) {
+            const long long first = cluster[a] * grid.clusterSize;
+            if (low[a] != first || high[a] != first + grid.clusterSize - 1) return false;
+        }
+        return true;
     }
     template <class Visit>
     void forEach(const Visit& visit) const {
@@ -210,20 +219,29 @@ void EditHistory::keepCluster(const BuildingCommand& command, int part, long lon
     before.store = building.getClusterStore(index);
     if (Shape3D* avatar = building.getAvatar(index)) {
         before.hadAvatar = true;
+        before.meshFromCells = building.isMeshFromCells(index);
         // A box or paste hands the mesh over as it makes the cluster anew.
-        if (avatar->shape && editsInPlace(command.kind))
+        if (avatar->shape && editsInPlace(command.kind) && !before.meshFromCells)
             before.mesh = std::make_unique<Shape>(*avatar->shape);
     }
     before.meshKept = editsInPlace(command.kind);
     if (before.store == ObjectBuilt::ClusterStore::withCells) {
         const ClusterCells cells(building.voxels, command, index);
-        cells.forEach([&](int i, int j, int k) {
-            if (const BuildingVoxel* voxel = building.getVoxel(i, j, k))
-                before.cells.push_back(
-                    {cells.local(i, j, k), voxel->rotationCode, voxel->block, voxel->material});
-        });
+        const std::string* record = nullptr;
+        // A cluster the command covers whole is kept as its compact record: a few bytes when
+        // its cells are alike, however many they are.
+        if (cells.whole() && building.compactCells(index, record)) {
+            before.record = *record;
+        } else {
+            cells.forEach([&](int i, int j, int k) {
+                if (const BuildingVoxel* voxel = building.getVoxel(i, j, k))
+                    before.cells.push_back(
+                        {cells.local(i, j, k), voxel->rotationCode, voxel->block, voxel->material});
+            });
+        }
     }
-    step.bytes += sizeof(ClusterBefore) + before.cells.size() * sizeof(CellBefore);
+    step.bytes +=
+        sizeof(ClusterBefore) + before.cells.size() * sizeof(CellBefore) + before.record.size();
     step.clusters.push_back(std::move(before));
 }
 
@@ -341,7 +359,7 @@ long long EditHistory::makeOne(const BuildingCommand& command, ClusterBefore* ke
         if (here == 0) continue;
         std::unique_ptr<Shape> old = building.rebuildClusterMesh(index);
         if (before) {
-            before->mesh = std::move(old);
+            if (!before->meshFromCells) before->mesh = std::move(old);
             before->meshKept = true;
         }
         changed += here;
@@ -413,6 +431,22 @@ void EditHistory::restore(const ClusterBefore& before, const BuildingCommand& co
             static_cast<int>(cells.cluster[0] * n + i), static_cast<int>(cells.cluster[1] * n + j),
             static_cast<int>(cells.cluster[2] * n + k), cell.block, cell.rotation, cell.material);
     }
+    if (!before.record.empty()) {
+        const long long corner[3] = {cells.cluster[0] * n, cells.cluster[1] * n,
+                                     cells.cluster[2] * n};
+        const bool decoded = CompactBuilding::decodeCells(
+            before.record, static_cast<uint64_t>(n * n * n),
+            [&](uint64_t at, const BuildingBlock* block, unsigned int rotation,
+                const Material* material) {
+                const long long c = static_cast<long long>(at);
+                building.setVoxelOnly(
+                    static_cast<int>(corner[0] + c % n), static_cast<int>(corner[1] + c / n % n),
+                    static_cast<int>(corner[2] + c / (n * n)), block, rotation, material);
+            });
+        if (!decoded)
+            std::cout << "[ERROR] kept cells of cluster " << before.index << " damaged"
+                      << std::endl;
+    }
     building.restoreClusterStore(before.index, before.store);
     // A cluster whose cells the command left as they were kept its mesh too.
     if (!before.meshKept) return;
@@ -421,6 +455,11 @@ void EditHistory::restore(const ClusterBefore& before, const BuildingCommand& co
         return;
     }
     Shape3D* avatar = building.getCreateAvatar(before.index);
+    if (before.meshFromCells) {
+        // The cells are back as they were: so is the mesh they make.
+        (void)building.rebuildClusterMesh(before.index);
+        return;
+    }
     (void)avatar->setShape(before.mesh ? new Shape(*before.mesh) : nullptr);
     building.avatarChanged(before.index);
 }

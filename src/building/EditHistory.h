@@ -81,10 +81,14 @@ private:
         // when a box or a paste makes it anew. Only the meshes of changed clusters are kept.
         bool meshKept = false;
         std::unique_ptr<Shape> mesh;
+        // The mesh was the one its cells make: it is made again from them rather than kept.
+        bool meshFromCells = false;
         // The part of the step's group that changes the cluster (-1: the step's command): the
         // cells it fills are emptied before the cells as they were come back.
         int part = -1;
         std::vector<CellBefore> cells;
+        // Or, for a cluster the command covered whole, all its cells in the compact form.
+        std::string record;
     };
     // A palette entry as it was before a palette command changed it.
     struct PaletteBefore {

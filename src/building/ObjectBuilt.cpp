@@ -347,6 +347,7 @@ bool ObjectBuilt::removeAvatar(long long clusterIndex) {
     unreadBorders.erase(clusterIndex);
     unmatchedBorders.erase(clusterIndex);
     savedMeshes.erase(clusterIndex);
+    meshesFromCells.erase(clusterIndex);
     rematchNeighbours(clusterIndex, borders.forget(clusterIndex));
     if (compound) {
         for (auto it = compound->components.begin(); it != compound->components.end(); ++it) {
@@ -407,6 +408,7 @@ std::unique_ptr<Shape> ObjectBuilt::rebuildClusterMesh(long long clusterIndex) {
     avatar->shape = nullptr;
     (void)avatar->setShape(mesh.release());
     meshChanged(clusterIndex, true);
+    meshesFromCells.insert(clusterIndex);
     return old;
 }
 
@@ -425,6 +427,7 @@ void ObjectBuilt::restoreClusterStore(long long clusterIndex, ClusterStore store
 }
 
 void ObjectBuilt::cellsChanged(long long clusterIndex) {
+    meshesFromCells.erase(clusterIndex);
     savedClusters.erase(clusterIndex);
     compactClusters.erase(clusterIndex);
 }
@@ -469,6 +472,7 @@ void ObjectBuilt::meshChanged(long long clusterIndex, bool wallsTouched,
     unmadeAvatars.insert(clusterIndex);
     unboundedAvatars.insert(clusterIndex);
     savedMeshes.erase(clusterIndex);
+    meshesFromCells.erase(clusterIndex);
     if (wallsTouched) unreadBorders.insert(clusterIndex);
 }
 
@@ -491,6 +495,7 @@ void ObjectBuilt::releaseAvatars() {
     unmatchedBorders.clear();
     borders.clear();
     savedMeshes.clear();
+    meshesFromCells.clear();
     avatarCacheValid = false;
     avatarCache = nullptr;
 }

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "building/BuildingEdit.h"
 #include "building/BuildingPalette.h"
@@ -94,6 +95,11 @@ public:
     // Makes the mesh of a cluster again from its cells, after setVoxelOnly changed many of them;
     // a cluster without avatar gets one when it holds blocks. The mesh it had, or null.
     std::unique_ptr<Shape> rebuildClusterMesh(long long clusterIndex);
+    // Whether the cluster's mesh is the one rebuildClusterMesh makes from its cells as they are
+    // (no edit fused into it since): then the cells alone say what the mesh is.
+    bool isMeshFromCells(long long clusterIndex) const {
+        return meshesFromCells.count(clusterIndex) != 0;
+    }
     // Brings an emptied cluster back to a store it had: none or without cells.
     void restoreClusterStore(long long clusterIndex, ClusterStore store);
     // Destroys the compound and with it every avatar.
@@ -202,6 +208,8 @@ private:
     mutable std::unordered_map<long long, std::string> compactClusters;
     // Forgets what was kept of a cluster's cells.
     void cellsChanged(long long clusterIndex);
+    // The clusters whose mesh rebuildClusterMesh made from their cells as they are now.
+    std::unordered_set<long long> meshesFromCells;
     // The compound and its placement when the avatars were last placed.
     const Compound3D* placedCompound = nullptr;
     Matrix4D placedAt;

@@ -167,6 +167,7 @@ void ObjectBuilt::installShapes(std::map<long long, Shape3D*>& meshes) {
     unmatchedBorders.clear();
     borders.clear();
     savedMeshes.clear();
+    meshesFromCells.clear();
     for (auto& [key, avatar] : meshes) {
         avatar->setShaderProgram(shaderProgram);
         avatars[key] = avatar;

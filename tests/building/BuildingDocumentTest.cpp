@@ -285,6 +285,69 @@ TEST_F(BuildingDocumentTest, TheHistoryOfABoxFollowsTheChangeNotTheBuilding) {
     EXPECT_LT(document->getHistory().bytes() - before, 1024u * 1024u);
 }
 
+// Commands over whole clusters keep each cluster's cells as its compact record, and no mesh
+// that those cells make again: the history of a box grows with the kinds of cells it covers,
+// not with their number. Undo and redo stay exact, over meshes edited cell by cell too.
+TEST_F(BuildingDocumentTest, WholeClustersAreKeptAsTheirCellsInAFewBytes) {
+    auto document = newDocument();
+    CoutCapture quiet;
+    const EditHistory& history = document->getHistory();
+    ASSERT_TRUE(document->apply(BuildingCommand::fill(-16, 0, -16, 31, 15, 31, 0, 0, 1)));
+    size_t before = history.bytes();
+    ASSERT_TRUE(document->apply(BuildingCommand::paint(-16, 0, -16, 31, 15, 31, 2)));
+    EXPECT_LT(history.bytes() - before, 16u * 1024u) << "nine clusters of one kind of cell";
+
+    // A cell edited in place: its cluster's mesh is no longer the one its cells make.
+    ASSERT_TRUE(document->apply(BuildingCommand::set(3, 15, 3, 1, 5, 3)));
+    before = history.bytes();
+    ASSERT_TRUE(document->apply(BuildingCommand::paint(0, 0, 0, 15, 15, 15, 0)));
+    EXPECT_GT(history.bytes() - before, 64u * 1024u) << "the edited mesh is kept";
+
+    // Random commands on whole clusters, with cells edited in place between them.
+    std::mt19937 random(5);
+    std::vector<std::string> states{saved(*document)};
+    const size_t stepsBefore = history.stepCount();
+    for (int n = 0; n < 16; ++n) {
+        const int x = 16 * (int(random() % 3) - 1), z = 16 * (int(random() % 3) - 1);
+        const int x1 = x + 15 + 16 * int(random() % 2), z1 = z + 15;
+        const unsigned block = random() % 9, rotation = random() % 24, colour = random() % 4;
+        BuildingCommand command = BuildingCommand::set(x + 5, 7, z + 9, block, rotation, colour);
+        switch (n % 5) {
+            case 0:
+                command = BuildingCommand::fill(x, 0, z, x1, 15, z1, block, rotation, colour);
+                break;
+            case 1:
+                command = BuildingCommand::clear(x, 0, z, x1, 15, z1);
+                break;
+            case 2:
+                command = BuildingCommand::paint(x, 0, z, x1, 15, z1, colour);
+                break;
+            case 3: {
+                auto clip = std::make_shared<BuildingClip>(16, 16, 16);
+                for (ClipCell& c : clip->cells)
+                    if (random() % 3 != 0)
+                        c = ClipCell{static_cast<uint8_t>(random() % 9),
+                                     static_cast<uint8_t>(random() % 24),
+                                     static_cast<uint16_t>(random() % 4)};
+                command = BuildingCommand::paste(clip, x, 0, z);
+                break;
+            }
+            default:
+                break;
+        }
+        if (document->apply(command)) states.push_back(saved(*document));
+    }
+    ASSERT_EQ(history.stepCount() - stepsBefore, states.size() - 1);
+    for (size_t n = states.size() - 1; n > 0; --n) {
+        ASSERT_TRUE(document->undo());
+        ASSERT_TRUE(sameText(saved(*document), states[n - 1])) << "undo to " << n - 1;
+    }
+    for (size_t n = 1; n < states.size(); ++n) {
+        ASSERT_TRUE(document->redo());
+        ASSERT_TRUE(sameText(saved(*document), states[n])) << "redo to " << n;
+    }
+}
+
 TEST_F(BuildingDocumentTest, ALoadThatFailsLeavesTheBuildingAndItsHistory) {
     auto document = newDocument();
     CoutCapture quiet;
