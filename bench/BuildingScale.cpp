@@ -10,8 +10,10 @@
 // file, and reading every word of the save with >>. "open_file" and "open_compact_file" are the
 // editor's open of the text save and of the compact file, meshes made and uploaded;
 // "save_compact_file" the editor's save to a compact file. "frame_1280x720" draws the whole
-// building framed in a 1280 × 720 window as the editor frames it. Resident memory is read once the
-// building is built and uploaded. Run each size in its own process for a clean figure, e.g.
+// building framed in a 1280 × 720 window as the editor frames it. "repaint_all" gives every block
+// another colour through the history, and tells what the history keeps. Resident memory is read
+// once the building is built and uploaded. Run each size in its own process for a clean figure,
+// e.g.
 // --benchmark_filter=blocks:1000000$ (the largest needs some 6 GB and several minutes).
 //
 // Run from the source tree, under a display:
@@ -32,11 +34,13 @@
 
 #include "BenchSupport.h"
 #include "building/BuildingBlock.h"
+#include "building/BuildingCommand.h"
 #include "building/BuildingDocument.h"
 #include "building/BuildingInteractor.h"
 #include "building/BuildingStore.h"
 #include "building/BuildingVoxel.h"
 #include "building/CompactBuilding.h"
+#include "building/EditHistory.h"
 #include "building/ObjectBuilt.h"
 #include "exchange/BuildingFile.h"
 #include "exchange/BuildingPicture.h"
@@ -463,6 +467,32 @@ void frameWindow(benchmark::State& state, int edge) {
     reportScene(state, s);
 }
 
+// A box over the whole building made through the history, as the Box tool makes it: every
+// block takes another colour, each cluster's mesh is made again and uploaded. "history_MB" is
+// what the history keeps to undo it, "resident_after_MB" the memory then; undone, untimed.
+void repaintAll(benchmark::State& state, int edge) {
+    Scene& s = scene(edge);
+    Quiet quiet;
+    EditHistory history(s.building);
+    double kept = 0.0, resident = 0.0;
+    for (auto _ : state) {
+        if (!history.apply(
+                BuildingCommand::paint(0, 0, 0, s.box.x - 1, s.box.y - 1, s.box.z - 1, 1)) ||
+            !s.building.refreshCompound())
+            std::abort();
+        glFinish();
+        state.PauseTiming();
+        kept = static_cast<double>(history.bytes()) / 1e6;
+        malloc_trim(0);
+        resident = residentMegabytes();
+        if (!history.undo() || !s.building.refreshCompound()) std::abort();
+        state.ResumeTiming();
+    }
+    state.counters["history_MB"] = kept;
+    state.counters["resident_after_MB"] = resident;
+    reportScene(state, s);
+}
+
 void frameAll(benchmark::State& state, int edge) { frame(state, edge, false); }
 void frameEighth(benchmark::State& state, int edge) { frame(state, edge, true); }
 
@@ -490,6 +520,7 @@ const bool registered = [] {
         {"frame_all", frameAll, benchmark::kMillisecond},
         {"frame_1280x720", frameWindow, benchmark::kMillisecond},
         {"frame_eighth", frameEighth, benchmark::kMillisecond},
+        {"repaint_all", repaintAll, benchmark::kMillisecond},
     };
     for (int edge : {10, 46, 100, 512}) {
         const std::string blocks = std::to_string(static_cast<long long>(Box(edge).blocks()));
