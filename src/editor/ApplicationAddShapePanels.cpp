@@ -40,6 +40,8 @@ void ApplicationAddShape::drawPanels() {
         // Acted on after the frame: opening a building changes what the frame is drawing.
         pendingFile = chosen;
         pendingMode = filePanel.getMode();
+        // The panel closed itself: a key typed next (Ctrl+S right after an open) is the tools'.
+        panels.releaseKeys();
     }
 }
 
