@@ -96,7 +96,9 @@ struct Scene {
                 std::vector<long long> clusters;
                 for (const auto& entry : building.voxels.denseBuffers)
                     clusters.push_back(entry.first);
+                building.beginRebuilds(clusters);
                 for (long long index : clusters) (void)building.rebuildClusterMesh(index);
+                building.endRebuilds();
             }
             if (!building.refreshCompound()) std::abort();
         }

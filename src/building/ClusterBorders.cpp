@@ -72,20 +72,19 @@ unsigned ClusterBorders::update(long long cluster, Shape* mesh) {
         });
     }
 
-    auto found = walls.find(cluster);
-    static const std::vector<Face> none;
-    const std::vector<Face>& previous = found != walls.end() ? found->second : none;
     unsigned changed = 0;
+    std::vector<std::uint64_t> before;
     for (int wall = 0; wall < 6; ++wall) {
-        size_t first = 0, last = 0, oldFirst = 0, oldLast = 0;
+        size_t first = 0, last = 0;
         wallRange(faces, wall, first, last);
-        wallRange(previous, wall, oldFirst, oldLast);
-        const bool same =
-            last - first == oldLast - oldFirst &&
-            std::equal(faces.begin() + first, faces.begin() + last, previous.begin() + oldFirst,
-                       [](const Face& a, const Face& b) { return a.key == b.key; });
+        wallKeys(cluster, wall, before);
+        const bool same = last - first == before.size() &&
+                          std::equal(faces.begin() + first, faces.begin() + last, before.begin(),
+                                     [](const Face& a, std::uint64_t key) { return a.key == key; });
         if (!same) changed |= 1u << wall;
     }
+    keysOnly.erase(cluster);
+    auto found = walls.find(cluster);
     if (faces.empty()) {
         if (found != walls.end()) walls.erase(found);
     } else if (found != walls.end()) {
@@ -97,12 +96,46 @@ unsigned ClusterBorders::update(long long cluster, Shape* mesh) {
 }
 
 unsigned ClusterBorders::forget(long long cluster) {
-    auto found = walls.find(cluster);
-    if (found == walls.end()) return 0;
     unsigned had = 0;
-    for (const Face& face : found->second) had |= 1u << face.wall;
-    walls.erase(found);
+    std::vector<std::uint64_t> keys;
+    for (int wall = 0; wall < 6; ++wall) {
+        wallKeys(cluster, wall, keys);
+        if (!keys.empty()) had |= 1u << wall;
+    }
+    walls.erase(cluster);
+    keysOnly.erase(cluster);
     return had;
+}
+
+void ClusterBorders::keepKeysOnly(long long cluster) {
+    auto found = walls.find(cluster);
+    if (found == walls.end()) return;
+    Keys kept;
+    kept.keys.reserve(found->second.size());
+    for (int wall = 0; wall < 6; ++wall) {
+        size_t first = 0, last = 0;
+        wallRange(found->second, wall, first, last);
+        kept.start[wall] = static_cast<std::uint32_t>(kept.keys.size());
+        for (size_t i = first; i < last; ++i) kept.keys.push_back(found->second[i].key);
+    }
+    kept.start[6] = static_cast<std::uint32_t>(kept.keys.size());
+    walls.erase(found);
+    keysOnly[cluster] = std::move(kept);
+}
+
+void ClusterBorders::wallKeys(long long cluster, int wall, std::vector<std::uint64_t>& out) const {
+    out.clear();
+    auto found = walls.find(cluster);
+    if (found != walls.end()) {
+        size_t first = 0, last = 0;
+        wallRange(found->second, wall, first, last);
+        for (size_t i = first; i < last; ++i) out.push_back(found->second[i].key);
+        return;
+    }
+    auto kept = keysOnly.find(cluster);
+    if (kept == keysOnly.end()) return;
+    const Keys& k = kept->second;
+    out.assign(k.keys.begin() + k.start[wall], k.keys.begin() + k.start[wall + 1]);
 }
 
 bool ClusterBorders::neighbour(long long cluster, int wall, long long& across) const {
@@ -120,18 +153,17 @@ void ClusterBorders::match(long long cluster) {
     if (mine == walls.end()) return;
     std::vector<Face>& faces = mine->second;
     for (Face& face : faces) face.face->drawn = true;
+    std::vector<std::uint64_t> theirs;
     for (int wall = 0; wall < 6; ++wall) {
         size_t i = 0, end = 0;
         wallRange(faces, wall, i, end);
         long long across = 0;
         if (i == end || !neighbour(cluster, wall, across)) continue;
-        auto theirs = walls.find(across);
-        if (theirs == walls.end()) continue;
-        size_t j = 0, theirEnd = 0;
-        wallRange(theirs->second, wall ^ 1, j, theirEnd);
+        wallKeys(across, wall ^ 1, theirs);
         // Both lists are sorted by key: equal keys are paired one to one.
-        while (i < end && j < theirEnd) {
-            const std::uint64_t key = faces[i].key, other = theirs->second[j].key;
+        size_t j = 0;
+        while (i < end && j < theirs.size()) {
+            const std::uint64_t key = faces[i].key, other = theirs[j];
             if (key < other) {
                 ++i;
             } else if (other < key) {

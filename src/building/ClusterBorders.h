@@ -31,12 +31,20 @@ public:
     unsigned update(long long cluster, Shape* mesh);
     // Forgets a cluster; returns the walls that had faces.
     unsigned forget(long long cluster);
-    void clear() { walls.clear(); }
+    // Keeps of a cluster's wall faces only what its neighbours are matched against, for a mesh
+    // that drops the faces it does not draw. The cluster itself can be matched again only once
+    // update has read its whole mesh again.
+    void keepKeysOnly(long long cluster);
+    void clear() {
+        walls.clear();
+        keysOnly.clear();
+    }
     // The cluster across a wall; false beyond the grid.
     bool neighbour(long long cluster, int wall, long long& across) const;
     // Marks the wall faces of a cluster drawn or not, by whether they meet an equal face across
     // the wall. The cluster's mesh must have kept every wall face since it was last read: only
-    // the faces of cells away from the walls may have changed.
+    // the faces of cells away from the walls may have changed. A cluster kept as keys only is
+    // left as it is.
     void match(long long cluster);
 
 private:
@@ -46,12 +54,22 @@ private:
         std::uint32_t place;  // in the mesh, to keep the mesh order among equal keys
         std::uint8_t wall;
     };
+    // The keys of a cluster's wall faces, sorted by wall, then key; wall w holds
+    // [start[w], start[w + 1]).
+    struct Keys {
+        std::vector<std::uint64_t> keys;
+        std::uint32_t start[7] = {};
+    };
     // The faces of one wall in a sorted list: [first, last).
     static void wallRange(const std::vector<Face>& faces, int wall, size_t& first, size_t& last);
+    // The sorted keys of a cluster's faces on one wall, from either record; empty without one.
+    void wallKeys(long long cluster, int wall, std::vector<std::uint64_t>& out) const;
 
     const Grid& grid;
     // Per cluster, its wall faces sorted by wall, then key, then place.
     std::unordered_map<long long, std::vector<Face>> walls;
+    // The clusters kept by their keys alone (in neither map: no wall faces).
+    std::unordered_map<long long, Keys> keysOnly;
 };
 
 }  // namespace velmur

@@ -321,7 +321,9 @@ long long EditHistory::makeOne(const BuildingCommand& command, ClusterBefore* ke
     }
     // Boxes and pastes: the cells first, then each changed cluster's mesh made anew once.
     long long changed = 0;
-    for (long long index : clustersOf(building.voxels, command)) {
+    const std::vector<long long> clusters = clustersOf(building.voxels, command);
+    building.beginRebuilds(clusters);
+    for (long long index : clusters) {
         ClusterBefore* before = kept ? kept++ : nullptr;
         const ClusterCells cells(building.voxels, command, index);
         if (command.kind != Kind::fill && command.kind != Kind::paste &&
@@ -364,6 +366,7 @@ long long EditHistory::makeOne(const BuildingCommand& command, ClusterBefore* ke
         }
         changed += here;
     }
+    building.endRebuilds();
     return changed;
 }
 
@@ -399,8 +402,13 @@ bool EditHistory::undo() {
     if (!canUndo()) return false;
     --position;
     const Step& step = steps[position];
+    std::vector<long long> clusters;
+    for (auto it = step.clusters.rbegin(); it != step.clusters.rend(); ++it)
+        if (it->meshFromCells) clusters.push_back(it->index);
+    building.beginRebuilds(clusters);
     for (auto it = step.clusters.rbegin(); it != step.clusters.rend(); ++it)
         restore(*it, it->part < 0 ? step.command : step.command.parts[it->part]);
+    building.endRebuilds();
     for (auto it = step.palette.rbegin(); it != step.palette.rend(); ++it)
         (void)building.setPaletteColour(it->code, it->colour);
     if (onStep) onStep("undo");

@@ -29,6 +29,10 @@ const Vector4D P001(0, 0, 1, 1), P101(1, 0, 1, 1), P011(0, 1, 1, 1), P111(1, 1, 
 // Any cell of this magnitude lies outside every grid, and it still fits an int.
 constexpr int farCell = 1 << 30;
 
+// Clusters made between two matches of their borders in a run of rebuilds: few enough that
+// their hidden faces never weigh much, many enough that matching costs little.
+constexpr size_t rebuildsPerSettle = 64;
+
 // How far behind a picked face, in cells, its owner cell is looked for: far above the rounding
 // of coordinates across the grid, far below the thinnest block (a tenth of a cell).
 constexpr float faceInset = 0.01f;
@@ -193,6 +197,8 @@ bool ObjectBuilt::addBlockLocal(const BuildingBlock* block, int i, int j, int k,
     if (editListener)
         editListener->editing(
             {BuildingEdit::Kind::add, i, j, k, clusterIndex, block, code, material});
+    // The block fuses into the whole mesh of the cells as they were.
+    restoreHiddenFaces(clusterIndex);
     BuildingVoxel* voxel = block->createVoxel();
     voxel->rotationCode = code;
     voxels.setDensity(voxel, i, j, k, clusterIndex);
@@ -226,6 +232,7 @@ bool ObjectBuilt::removeBlockLocal(int i, int j, int k) {
     if (editListener)
         editListener->editing(
             {BuildingEdit::Kind::remove, i, j, k, clusterIndex, block, code, material});
+    restoreHiddenFaces(clusterIndex);
     voxels.setDensity(nullptr, i, j, k, clusterIndex);
     cellsChanged(clusterIndex);
     delete voxel;
@@ -348,6 +355,8 @@ bool ObjectBuilt::removeAvatar(long long clusterIndex) {
     unmatchedBorders.erase(clusterIndex);
     savedMeshes.erase(clusterIndex);
     meshesFromCells.erase(clusterIndex);
+    hiddenDropped.erase(clusterIndex);
+    toDropHidden.erase(clusterIndex);
     rematchNeighbours(clusterIndex, borders.forget(clusterIndex));
     if (compound) {
         for (auto it = compound->components.begin(); it != compound->components.end(); ++it) {
@@ -409,7 +418,52 @@ std::unique_ptr<Shape> ObjectBuilt::rebuildClusterMesh(long long clusterIndex) {
     (void)avatar->setShape(mesh.release());
     meshChanged(clusterIndex, true);
     meshesFromCells.insert(clusterIndex);
+    toDropHidden.insert(clusterIndex);
+    if (rebuildsPending.erase(clusterIndex) != 0 && ++rebuildsSinceSettle >= rebuildsPerSettle)
+        settleRebuilds();
     return old;
+}
+
+void ObjectBuilt::beginRebuilds(const std::vector<long long>& clusters) {
+    rebuildsPending.insert(clusters.begin(), clusters.end());
+    rebuildsSinceSettle = 0;
+}
+
+void ObjectBuilt::endRebuilds() {
+    rebuildsPending.clear();
+    rebuildsSinceSettle = 0;
+}
+
+void ObjectBuilt::settleRebuilds() {
+    rebuildsSinceSettle = 0;
+    matchBorders();
+}
+
+void ObjectBuilt::dropHiddenFaces(long long clusterIndex) {
+    Shape3D* avatar = getAvatar(clusterIndex);
+    if (!avatar || !avatar->shape || !isMeshFromCells(clusterIndex)) return;
+    if (avatar->shape->eraseUndrawnTriangles() == 0) return;
+    avatar->meshChanged();
+    unmadeAvatars.insert(clusterIndex);
+    unboundedAvatars.insert(clusterIndex);
+    borders.keepKeysOnly(clusterIndex);
+    hiddenDropped.insert(clusterIndex);
+}
+
+void ObjectBuilt::restoreHiddenFaces(long long clusterIndex) {
+    if (hiddenDropped.erase(clusterIndex) == 0) return;
+    Shape3D* avatar = getAvatar(clusterIndex);
+    if (!avatar) return;
+    if (!meshBuilder) meshBuilder = std::make_unique<ClusterMeshBuilder>(*this);
+    // The cells may have changed since the faces dropped, within a command that makes the
+    // mesh anew: the mesh then follows the cells.
+    if (meshesFromCells.count(clusterIndex) == 0) savedMeshes.erase(clusterIndex);
+    (void)avatar->setShape(meshBuilder->build(clusterIndex).release());
+    avatar->meshChanged();
+    meshesFromCells.insert(clusterIndex);
+    unmadeAvatars.insert(clusterIndex);
+    unboundedAvatars.insert(clusterIndex);
+    unreadBorders.insert(clusterIndex);
 }
 
 void ObjectBuilt::restoreClusterStore(long long clusterIndex, ClusterStore store) {
@@ -473,6 +527,8 @@ void ObjectBuilt::meshChanged(long long clusterIndex, bool wallsTouched,
     unboundedAvatars.insert(clusterIndex);
     savedMeshes.erase(clusterIndex);
     meshesFromCells.erase(clusterIndex);
+    hiddenDropped.erase(clusterIndex);
+    toDropHidden.erase(clusterIndex);
     if (wallsTouched) unreadBorders.insert(clusterIndex);
 }
 
@@ -496,6 +552,8 @@ void ObjectBuilt::releaseAvatars() {
     borders.clear();
     savedMeshes.clear();
     meshesFromCells.clear();
+    hiddenDropped.clear();
+    toDropHidden.clear();
     avatarCacheValid = false;
     avatarCache = nullptr;
 }
@@ -535,18 +593,50 @@ bool ObjectBuilt::refreshCompound() {
 }
 
 void ObjectBuilt::matchBorders() {
-    for (long long key : unreadBorders) {
-        Shape3D* avatar = getAvatar(key);
-        rematchNeighbours(key, borders.update(key, avatar ? avatar->shape : nullptr));
-        unmatchedBorders.insert(key);
+    // A mesh without its hidden faces is made whole before it is matched again: a neighbour's
+    // change may uncover them. Its walls stay as they were, so nothing further is matched.
+    std::vector<long long> later;
+    while (!unreadBorders.empty()) {
+        for (long long key : unreadBorders) {
+            Shape3D* avatar = getAvatar(key);
+            rematchNeighbours(key, borders.update(key, avatar ? avatar->shape : nullptr));
+            unmatchedBorders.insert(key);
+        }
+        unreadBorders.clear();
+        for (auto it = unmatchedBorders.begin(); it != unmatchedBorders.end();) {
+            if (!dropsHiddenFaces(*it)) {
+                ++it;
+            } else if (rebuildsPending.count(*it) != 0) {
+                // To be made anew by the run of rebuilds, and matched then.
+                later.push_back(*it);
+                it = unmatchedBorders.erase(it);
+            } else {
+                restoreHiddenFaces(*it);
+                it = unmatchedBorders.erase(it);
+            }
+        }
     }
-    unreadBorders.clear();
     for (long long key : unmatchedBorders) {
         if (avatars.count(key) == 0) continue;
         borders.match(key);
         unmadeAvatars.insert(key);
     }
     unmatchedBorders.clear();
+    unmatchedBorders.insert(later.begin(), later.end());
+    // Hidden faces drop once every neighbour that may hide them has been made.
+    for (auto it = toDropHidden.begin(); it != toDropHidden.end();) {
+        bool waiting = false;
+        for (int wall = 0; wall < 6 && !waiting; ++wall) {
+            long long across = 0;
+            waiting = borders.neighbour(*it, wall, across) && rebuildsPending.count(across) != 0;
+        }
+        if (waiting) {
+            ++it;
+            continue;
+        }
+        dropHiddenFaces(*it);
+        it = toDropHidden.erase(it);
+    }
 }
 
 void ObjectBuilt::rematchNeighbours(long long clusterIndex, unsigned walls) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "building/BuildingEdit.h"
 #include "building/BuildingPalette.h"
@@ -100,6 +101,17 @@ public:
     bool isMeshFromCells(long long clusterIndex) const {
         return meshesFromCells.count(clusterIndex) != 0;
     }
+    // Clusters about to be made again from their cells, in that order (rebuildClusterMesh each):
+    // meanwhile the faces they hide are dropped once their neighbours among them are made, so
+    // that a whole building never holds all its hidden faces at once. Ended by endRebuilds.
+    void beginRebuilds(const std::vector<long long>& clusters);
+    void endRebuilds();
+    // Whether the cluster's mesh holds only the faces it draws: its faces hidden against the
+    // neighbours' were dropped, and are made again from its cells when the mesh is edited,
+    // matched again or saved as text.
+    bool dropsHiddenFaces(long long clusterIndex) const {
+        return hiddenDropped.count(clusterIndex) != 0;
+    }
     // Brings an emptied cluster back to a store it had: none or without cells.
     void restoreClusterStore(long long clusterIndex, ClusterStore store);
     // Destroys the compound and with it every avatar.
@@ -186,6 +198,12 @@ private:
     // the changes of a fuse, the avatar's pick grid follows them (and they are consumed).
     void meshChanged(long long clusterIndex, bool wallsTouched,
                      Shape::FaceChanges* changes = nullptr);
+    // Drops the faces of a mesh made from its cells that its neighbours hide, once matched.
+    void dropHiddenFaces(long long clusterIndex);
+    // Makes a mesh whose hidden faces were dropped whole again from the cells.
+    void restoreHiddenFaces(long long clusterIndex);
+    // Matches the borders read so far, during a run of rebuilds.
+    void settleRebuilds();
     // Whether a cell lies against a wall of its cluster, where its block's faces may lie on it.
     bool againstClusterWall(int i, int j, int k) const;
 
@@ -210,6 +228,15 @@ private:
     void cellsChanged(long long clusterIndex);
     // The clusters whose mesh rebuildClusterMesh made from their cells as they are now.
     std::unordered_set<long long> meshesFromCells;
+    // Most faces of a large building lie on the walls between clusters, hidden by the face
+    // across: a mesh made from cells keeps only the faces it draws, the rest being made again
+    // exactly from the cells when needed. The clusters whose meshes dropped them; those made
+    // from cells since the last match, whose hidden faces are yet to drop; during a run of
+    // rebuilds, the clusters still to make.
+    std::unordered_set<long long> hiddenDropped;
+    std::unordered_set<long long> toDropHidden;
+    std::unordered_set<long long> rebuildsPending;
+    size_t rebuildsSinceSettle = 0;
     // The compound and its placement when the avatars were last placed.
     const Compound3D* placedCompound = nullptr;
     Matrix4D placedAt;
@@ -221,6 +248,9 @@ private:
     // mesh into texts when given; on failure meshes is empty.
     bool readShapes(std::istream& is, std::map<long long, Shape3D*>& meshes,
                     SavedTexts* texts = nullptr) const;
+    // The mesh a save writes for an avatar: its own, or made whole into whole.
+    const Shape& savedMesh(long long clusterIndex, const Shape3D& avatar,
+                           std::unique_ptr<Shape>& whole) const;
     // Replaces the avatars by meshes (taken over) and refreshes the compound, without upload.
     void installShapes(std::map<long long, Shape3D*>& meshes);
     bool isInGrid(long long i, long long j, long long k) const;
@@ -231,7 +261,8 @@ private:
     void restoreUncoveredFaces(Shape& mesh, const Shape& removed);
 
     long long blockCount = 0;
-    std::unique_ptr<ClusterMeshBuilder> meshBuilder;
+    // Made at first use; a text save makes whole again the meshes that dropped hidden faces.
+    mutable std::unique_ptr<ClusterMeshBuilder> meshBuilder;
     BuildingPalette palette;
     unsigned long long paletteRevision = 0;
 };

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "building/ClusterMeshBuilder.h"
 #include "building/ObjectBuilt.h"
 #include "core/LineWriter.h"
 #include "core/TextOutput.h"
@@ -70,20 +71,33 @@ bool ObjectBuilt::saveShapes(std::ostream& os) const {
     const bool keep = LineWriter::formatsLike(os);
     for (const auto& [key, avatar] : avatars) {
         os << key << '\n';
-        if (!keep || avatar->shape == nullptr) {
+        if (avatar->shape == nullptr) {
             if (!avatar->save(os)) return false;
             continue;
         }
         if (!avatar->saveHead(os)) return false;
+        std::unique_ptr<Shape> whole;
+        if (!keep) {
+            if (!savedMesh(key, *avatar, whole).save(os)) return false;
+            continue;
+        }
         auto kept = savedMeshes.find(key);
         if (kept == savedMeshes.end()) {
             std::string text;
-            if (!meshText(*avatar->shape, text)) return false;
+            if (!meshText(savedMesh(key, *avatar, whole), text)) return false;
             kept = savedMeshes.emplace(key, std::move(text)).first;
         }
         os.write(kept->second.data(), static_cast<std::streamsize>(kept->second.size()));
     }
     return !streamFailed(os);
+}
+
+const Shape& ObjectBuilt::savedMesh(long long clusterIndex, const Shape3D& avatar,
+                                    std::unique_ptr<Shape>& whole) const {
+    if (!dropsHiddenFaces(clusterIndex)) return *avatar.shape;
+    if (!meshBuilder) meshBuilder = std::make_unique<ClusterMeshBuilder>(*this);
+    whole = meshBuilder->build(clusterIndex);
+    return *whole;
 }
 
 bool ObjectBuilt::save(std::ostream& os) const {
@@ -168,6 +182,8 @@ void ObjectBuilt::installShapes(std::map<long long, Shape3D*>& meshes) {
     borders.clear();
     savedMeshes.clear();
     meshesFromCells.clear();
+    hiddenDropped.clear();
+    toDropHidden.clear();
     for (auto& [key, avatar] : meshes) {
         avatar->setShaderProgram(shaderProgram);
         avatars[key] = avatar;
@@ -190,7 +206,12 @@ void ObjectBuilt::replaceGrid(Grid& grid, const BuildingPalette& colours, long l
         palette = colours;
         ++paletteRevision;
     }
-    for (const auto& entry : voxels.denseBuffers) (void)rebuildClusterMesh(entry.first);
+    std::vector<long long> clusters;
+    clusters.reserve(voxels.denseBuffers.size());
+    for (const auto& entry : voxels.denseBuffers) clusters.push_back(entry.first);
+    beginRebuilds(clusters);
+    for (long long index : clusters) (void)rebuildClusterMesh(index);
+    endRebuilds();
     refreshWithoutUpload();
 }
 

@@ -17,6 +17,8 @@ std::vector<const Triangle*> outerFaces(const ObjectBuilt& building) {
     for (const auto& [key, avatar] : building.avatars) {
         if (avatar == nullptr || avatar->shape == nullptr) continue;
         for (const Triangle* t : avatar->shape->triangles) {
+            // Hidden by an equal face across a cluster wall: the mesh may even have dropped it.
+            if (!t->drawn) continue;
             std::array<std::tuple<float, float, float>, 3> corners;
             for (int c = 0; c < 3; ++c)
                 corners[c] = std::make_tuple(t->points[c]->x, t->points[c]->y, t->points[c]->z);

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "building/BuildingBlock.h"
 #include "building/BuildingStore.h"
@@ -177,10 +178,12 @@ bool VoxExchange::toBuilding(const VoxFile& file, ObjectBuilt& building, Report&
         ++report.blocks;
     }
     size_t made = 0;
+    building.beginRebuilds(std::vector<long long>(clusters.begin(), clusters.end()));
     for (long long clusterIndex : clusters) {
         (void)building.rebuildClusterMesh(clusterIndex);
         tell(0.5 + 0.5 * static_cast<double>(++made) / clusters.size());
     }
+    building.endRebuilds();
     building.refreshWithoutUpload();
     return true;
 }

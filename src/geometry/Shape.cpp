@@ -42,6 +42,22 @@ void Shape::releaseTriangles() {
     triangles.clear();
 }
 
+size_t Shape::eraseUndrawnTriangles() {
+    size_t erased = 0;
+    for (auto it = triangles.begin(); it != triangles.end();) {
+        if ((*it)->drawn) {
+            ++it;
+            continue;
+        }
+        Triangle* doomed = *it;
+        unlinkTriangle(doomed);
+        it = triangles.erase(it);
+        delete doomed;
+        ++erased;
+    }
+    return erased;
+}
+
 void Shape::clear() { releaseTriangles(); }
 
 void Shape::addTriangle(Triangle* t) { triangles.push_back(t); }

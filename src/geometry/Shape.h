@@ -63,6 +63,8 @@ public:
                                      Triangle& out);
 
     void releaseTriangles();
+    // Destroys the triangles that are not drawn; returns how many there were.
+    size_t eraseUndrawnTriangles();
     void copyTriangles(const std::list<Triangle*>& source);
     void addQuad(const Vector4D& a, const Vector4D& b, const Vector4D& c, const Vector4D& d, float,
                  bool);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <random>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "BuiltTestSupport.h"
+#include "building/BuildingCommand.h"
+#include "building/EditHistory.h"
 #include "geometry/MaterialManager.h"
 #include "render/GLBaseStructure.h"
 #include "render/GLHeaders.h"
@@ -336,6 +339,86 @@ TEST_F(ObjectBuiltGLTest, FacesMeetingAcrossClusterWallsChangeNoPixel) {
     const std::vector<std::vector<Pixel>> withEveryFace = renderAll();
     for (size_t v = 0; v < withEveryFace.size(); ++v)
         EXPECT_TRUE(withEveryFace[v] == withHiddenFaces[v]) << "view " << v;
+}
+
+// A mesh made from its cells (a box, an import, an opened compact file) keeps only the faces it
+// draws once its borders are matched. The faces hidden between clusters are made again from the
+// cells for an edit, a neighbour's edit, an undo or a text save: the saves and the pixels stay
+// those of a building that keeps every face.
+TEST_F(ObjectBuiltGLTest, MeshesMadeFromCellsDropTheFacesTheyHideAndMakeThemAgainWhenNeeded) {
+    ObjectBuilt* whole = new ObjectBuilt(16);  // never matched: keeps every face
+    whole->shaderProgram = program;
+    {
+        CoutCapture quiet;
+        ASSERT_TRUE(whole->setup());
+    }
+    EditHistory history(*building), wholeHistory(*whole);
+    auto both = [&](const std::function<bool(ObjectBuilt&, EditHistory&)>& edit) {
+        CoutCapture quiet;
+        EXPECT_TRUE(edit(*building, history));
+        EXPECT_TRUE(edit(*whole, wholeHistory));
+    };
+    auto triangles = [](const ObjectBuilt& b) {
+        size_t n = 0;
+        for (const auto& [key, avatar] : b.avatars) n += avatar->shape->triangles.size();
+        return n;
+    };
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    auto views = [&] {
+        std::vector<std::vector<Pixel>> seen;
+        for (float turn : {0.0f, 0.8f, 2.4f, -2.0f}) {
+            Matrix4D m = Matrix4D::getI4();
+            m.rotX(0.6f * turn);
+            m.rotY(turn);
+            render(m);
+            seen.push_back(readPixels());
+        }
+        return seen;
+    };
+    auto same = [&](const char* name) {
+        ASSERT_TRUE(building->refreshCompound()) << "case " << name;
+        whole->refreshWithoutUpload();
+        ASSERT_TRUE(whole->compound->make()) << "case " << name;
+        std::ostringstream saved, wholeSaved;
+        ASSERT_TRUE(building->save(saved));
+        ASSERT_TRUE(whole->save(wholeSaved));
+        EXPECT_TRUE(saved.str() == wholeSaved.str()) << "case " << name;
+        const auto seen = views();
+        std::swap(building, whole);
+        const auto wholeSeen = views();
+        std::swap(building, whole);
+        for (size_t v = 0; v < seen.size(); ++v)
+            EXPECT_TRUE(seen[v] == wholeSeen[v]) << "case " << name << ", view " << v;
+    };
+
+    // Eight clusters meeting at the origin, two kinds of block in three colours; small enough to
+    // stay whole in the depth range from every side.
+    both([](ObjectBuilt&, EditHistory& h) {
+        return h.apply(BuildingCommand::fill(-4, -4, -4, 3, 3, 3, 0, 0, 1)) &&
+               h.apply(BuildingCommand::fill(-2, -2, -2, 1, 1, 1, 1, 5, 2)) &&
+               h.apply(BuildingCommand::paint(0, -4, -4, 3, 3, 3, 0));
+    });
+    same("boxes");
+    EXPECT_LT(triangles(*building) + 500, triangles(*whole));
+
+    // Clicks beside and across the walls between clusters, inside and on the surface.
+    both([](ObjectBuilt& b, EditHistory& h) {
+        return h.apply(BuildingCommand::remove(0, 3, 3)) &&
+               h.apply(BuildingCommand::remove(-1, 3, -1)) &&
+               h.apply(BuildingCommand::remove(-1, -1, -4)) &&
+               h.apply(BuildingCommand::add(0, 3, 3, 2, 9, 2)) && b.getBlockCount() > 0;
+    });
+    same("clicks");
+    both([](ObjectBuilt&, EditHistory& h) { return h.undo() && h.undo() && h.undo(); });
+    same("clicks undone");
+    both([](ObjectBuilt&, EditHistory& h) {
+        return h.apply(BuildingCommand::clear(-4, 3, -4, 3, 3, 3)) && h.undo() && h.undo() &&
+               h.undo();
+    });
+    same("box cleared, undone with the paint and the second box");
+    whole->releaseAvatars();
+    delete whole;
 }
 
 TEST_F(ObjectBuiltGLTest, ALoadedBuildingIsUploadedAndDrawn) {
