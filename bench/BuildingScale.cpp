@@ -11,10 +11,10 @@
 // editor's open of the text save and of the compact file, meshes made and uploaded;
 // "save_compact_file" the editor's save to a compact file. "frame_1280x720" draws the whole
 // building framed in a 1280 × 720 window as the editor frames it. "repaint_all" gives every block
-// another colour through the history, and tells what the history keeps. Resident memory is read
-// once the building is built and uploaded. Run each size in its own process for a clean figure,
-// e.g.
-// --benchmark_filter=blocks:1000000$ (the largest needs some 6 GB and several minutes).
+// another colour through the history, and tells what the history keeps. "import_vox" imports a
+// solid model of 256³ voxels from its .vox file. Resident memory is read once the building is
+// built and uploaded. Run each size in its own process for a clean figure, e.g.
+// --benchmark_filter=blocks:1000000$ (the largest needs some 2 GB and several minutes).
 //
 // Run from the source tree, under a display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" build-rel/bench_BuildingScale
@@ -44,6 +44,8 @@
 #include "building/ObjectBuilt.h"
 #include "exchange/BuildingFile.h"
 #include "exchange/BuildingPicture.h"
+#include "exchange/VoxExchange.h"
+#include "exchange/VoxFile.h"
 #include "geometry/MaterialBase.h"
 #include "geometry/Triangle.h"
 #include "render/GLBaseStructure.h"
@@ -495,6 +497,54 @@ void repaintAll(benchmark::State& state, int edge) {
     reportScene(state, s);
 }
 
+// The peak of resident memory so far, from the kernel's account of the process.
+double peakResidentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0.0;
+}
+
+// A solid model of 256 x 256 x 256 voxels (16,777,216) in 8 colours, imported from its .vox
+// file into an empty building and uploaded, as the editor imports it. Run alone for a clean
+// figure: "resident_MB" is the memory once imported, "peak_MB" the most the process held.
+void importVox(benchmark::State& state, int) {
+    Quiet quiet;
+    VoxFile file;
+    {
+        VoxFile::Model model;
+        model.size[0] = model.size[1] = model.size[2] = VoxFile::maxSide;
+        model.voxels.reserve(size_t(1) << 24);
+        for (int x = 0; x < VoxFile::maxSide; ++x)
+            for (int y = 0; y < VoxFile::maxSide; ++y)
+                for (int z = 0; z < VoxFile::maxSide; ++z)
+                    model.voxels.push_back({uint8_t(x), uint8_t(y), uint8_t(z),
+                                            uint8_t(1 + (x / 32 + y / 32 + z / 32) % 8)});
+        file.models.push_back(std::move(model));
+        file.instances.push_back({});
+    }
+    double resident = 0.0, blocks = 0.0;
+    for (auto _ : state) {
+        ObjectBuilt building(16);
+        building.shaderProgram = glProgram();
+        VoxExchange::Report report;
+        std::string error;
+        if (!VoxExchange::toBuilding(file, building, report, error) || !building.refreshCompound())
+            std::abort();
+        glFinish();
+        state.PauseTiming();
+        blocks = static_cast<double>(building.getBlockCount());
+        malloc_trim(0);
+        resident = residentMegabytes();
+        building.releaseAvatars();
+        state.ResumeTiming();
+    }
+    state.counters["blocks"] = blocks;
+    state.counters["resident_MB"] = resident;
+    state.counters["peak_MB"] = peakResidentMegabytes();
+}
+
 void frameAll(benchmark::State& state, int edge) { frame(state, edge, false); }
 void frameEighth(benchmark::State& state, int edge) { frame(state, edge, true); }
 
@@ -524,6 +574,11 @@ const bool registered = [] {
         {"frame_eighth", frameEighth, benchmark::kMillisecond},
         {"repaint_all", repaintAll, benchmark::kMillisecond},
     };
+    benchmark::RegisterBenchmark("import_vox/blocks:16777216",
+                                 [](benchmark::State& state) { importVox(state, 256); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
     for (int edge : {10, 46, 100, 512}) {
         const std::string blocks = std::to_string(static_cast<long long>(Box(edge).blocks()));
         for (const Case& c : cases) {

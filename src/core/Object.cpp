@@ -24,11 +24,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         if (4 * (count + 1) > 3 * slots.size()) resize(std::max(minimumSize, 2 * slots.size()));
         size_t at = home(id);
-        for (; slots[at].object != nullptr; at = (at + 1) & mask) {
+        for (; slots[at] != nullptr; at = (at + 1) & mask) {
             // An entry already there for that identity stays.
-            if (slots[at].id == id) return;
+            if (slots[at]->ID == id) return;
         }
-        slots[at] = {id, object};
+        slots[at] = object;
         ++count;
     }
     void remove(int id) { removeIfOwned(id, nullptr); }
@@ -37,9 +37,9 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         if (slots.empty()) return;
         size_t at = home(id);
-        for (; slots[at].object != nullptr; at = (at + 1) & mask) {
-            if (slots[at].id != id) continue;
-            if (object == nullptr || slots[at].object == object) erase(at);
+        for (; slots[at] != nullptr; at = (at + 1) & mask) {
+            if (slots[at]->ID != id) continue;
+            if (object == nullptr || slots[at] == object) erase(at);
             break;
         }
         if (slots.size() > minimumSize && 8 * count < slots.size()) resize(slots.size() / 2);
@@ -54,8 +54,8 @@ public:
         {
             std::lock_guard<std::mutex> lock(mutex);
             all.reserve(count);
-            for (const Slot& slot : slots)
-                if (slot.object != nullptr) all.emplace_back(slot.id, slot.object);
+            for (Object* object : slots)
+                if (object != nullptr) all.emplace_back(object->ID, object);
         }
         std::sort(all.begin(), all.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -63,10 +63,6 @@ public:
     }
 
 private:
-    struct Slot {
-        int id = 0;
-        Object* object = nullptr;  // null: free
-    };
     static constexpr size_t minimumSize = 1024;
     static constexpr unsigned runBits = 4;
     static constexpr std::uint64_t runLength = 1u << runBits;
@@ -85,8 +81,8 @@ private:
         size_t next = at;
         for (;;) {
             next = (next + 1) & mask;
-            if (slots[next].object == nullptr) break;
-            const size_t wanted = home(slots[next].id);
+            if (slots[next] == nullptr) break;
+            const size_t wanted = home(slots[next]->ID);
             // An entry stays when its home lies cyclically in (at, next].
             const bool stays =
                 at <= next ? (at < wanted && wanted <= next) : (at < wanted || wanted <= next);
@@ -94,26 +90,29 @@ private:
             slots[at] = slots[next];
             at = next;
         }
-        slots[at] = Slot();
+        slots[at] = nullptr;
         --count;
     }
     void resize(size_t size) {
-        std::vector<Slot> old;
+        std::vector<Object*> old;
         old.swap(slots);
-        slots.assign(size, Slot());
+        slots.assign(size, nullptr);
         mask = size - 1;
         shift = 64;
         for (size_t s = size; s > 1; s /= 2) --shift;
-        for (const Slot& slot : old) {
-            if (slot.object == nullptr) continue;
-            size_t at = home(slot.id);
-            while (slots[at].object != nullptr) at = (at + 1) & mask;
-            slots[at] = slot;
+        for (Object* object : old) {
+            if (object == nullptr) continue;
+            size_t at = home(object->ID);
+            while (slots[at] != nullptr) at = (at + 1) & mask;
+            slots[at] = object;
         }
     }
 
     std::mutex mutex;
-    std::vector<Slot> slots;  // a power of two of them, or none
+    // A power of two of them, or none; null: free. An entry's identity is read from its object,
+    // which stays alive while registered: a slot takes 8 bytes for each of the millions of
+    // voxels and faces of a large building.
+    std::vector<Object*> slots;
     size_t mask = 0;
     unsigned int shift = 64;
     size_t count = 0;
