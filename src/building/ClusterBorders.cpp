@@ -24,9 +24,9 @@ std::uint64_t mix(std::uint64_t h) {
 }
 
 // The corners of a face in steps of the grid; false when one is too far out to say.
-bool rounded(const Triangle& t, double perUnit, Corner corners[3]) {
+bool rounded(const Vector4D* const points[3], double perUnit, Corner corners[3]) {
     for (int v = 0; v < 3; ++v) {
-        const float xyz[3] = {t.points[v]->x, t.points[v]->y, t.points[v]->z};
+        const float xyz[3] = {points[v]->x, points[v]->y, points[v]->z};
         for (int a = 0; a < 3; ++a) {
             const double at = static_cast<double>(xyz[a]) * perUnit;
             if (!(std::fabs(at) < 1e15)) return false;
@@ -38,32 +38,43 @@ bool rounded(const Triangle& t, double perUnit, Corner corners[3]) {
 
 }  // namespace
 
+ClusterBorders::WallFinder::WallFinder(const Grid& grid, long long cluster) {
+    if (!(grid.scale > 0.0f)) return;
+    grid.getCluster(cluster, coordinates);
+    span = grid.clusterSize * static_cast<long long>(steps);
+    perUnit = steps / static_cast<double>(grid.scale);
+    usable = true;
+}
+
+bool ClusterBorders::WallFinder::find(const Vector4D* const points[3], WallKey& found) const {
+    Corner corners[3];
+    if (!usable || !rounded(points, perUnit, corners)) return false;
+    int wall = -1;
+    for (int a = 0; a < 3 && wall < 0; ++a) {
+        const long long at = corners[0][a];
+        if (corners[1][a] != at || corners[2][a] != at) continue;
+        if (at == coordinates[a] * span) wall = 2 * a;
+        if (at == (coordinates[a] + 1) * span) wall = 2 * a + 1;
+    }
+    if (wall < 0) return false;
+    std::sort(corners, corners + 3);
+    std::uint64_t key = 0;
+    for (const Corner& c : corners)
+        for (long long v : c) key = mix(key ^ static_cast<std::uint64_t>(v));
+    found = {static_cast<std::uint8_t>(wall), key};
+    return true;
+}
+
 unsigned ClusterBorders::update(long long cluster, Shape* mesh) {
     std::vector<Face> faces;
-    if (mesh && grid.scale > 0.0f) {
-        long long coordinates[3];
-        grid.getCluster(cluster, coordinates);
-        const long long span = grid.clusterSize * static_cast<long long>(steps);
-        const double perUnit = steps / static_cast<double>(grid.scale);
+    if (mesh) {
+        const WallFinder finder(grid, cluster);
         std::uint32_t place = 0;
         for (Triangle* t : mesh->triangles) {
-            Corner corners[3];
             t->drawn = true;
             ++place;
-            if (!rounded(*t, perUnit, corners)) continue;
-            int wall = -1;
-            for (int a = 0; a < 3 && wall < 0; ++a) {
-                const long long at = corners[0][a];
-                if (corners[1][a] != at || corners[2][a] != at) continue;
-                if (at == coordinates[a] * span) wall = 2 * a;
-                if (at == (coordinates[a] + 1) * span) wall = 2 * a + 1;
-            }
-            if (wall < 0) continue;
-            std::sort(corners, corners + 3);
-            std::uint64_t key = 0;
-            for (const Corner& c : corners)
-                for (long long v : c) key = mix(key ^ static_cast<std::uint64_t>(v));
-            faces.push_back({key, t, place, static_cast<std::uint8_t>(wall)});
+            WallKey found;
+            if (finder.find(t->points, found)) faces.push_back({found.key, t, place, found.wall});
         }
         std::sort(faces.begin(), faces.end(), [](const Face& a, const Face& b) {
             if (a.wall != b.wall) return a.wall < b.wall;
@@ -120,6 +131,27 @@ void ClusterBorders::keepKeysOnly(long long cluster) {
     }
     kept.start[6] = static_cast<std::uint32_t>(kept.keys.size());
     walls.erase(found);
+    keysOnly[cluster] = std::move(kept);
+}
+
+void ClusterBorders::setKeysOnly(long long cluster, std::vector<WallKey>& keys) {
+    walls.erase(cluster);
+    if (keys.empty()) {
+        keysOnly.erase(cluster);
+        return;
+    }
+    std::sort(keys.begin(), keys.end(), [](const WallKey& a, const WallKey& b) {
+        return a.wall != b.wall ? a.wall < b.wall : a.key < b.key;
+    });
+    Keys kept;
+    kept.keys.reserve(keys.size());
+    for (const WallKey& k : keys) kept.keys.push_back(k.key);
+    for (int wall = 0, at = 0; wall <= 6; ++wall) {
+        while (at < static_cast<int>(keys.size()) && keys[static_cast<size_t>(at)].wall < wall)
+            ++at;
+        kept.start[wall] = static_cast<std::uint32_t>(at);
+    }
+    kept.start[6] = static_cast<std::uint32_t>(keys.size());
     keysOnly[cluster] = std::move(kept);
 }
 

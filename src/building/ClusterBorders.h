@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "building/BuildingVoxel.h"
+#include "math/Vector4D.h"
 #include "voxel/VoxelBufferSparseObject.h"
 
 namespace velmur {
@@ -25,6 +26,25 @@ public:
     // The grid gives the cluster layout and the cell scale, read at each call.
     explicit ClusterBorders(const Grid& grid) : grid(grid) {}
 
+    // A face on a wall of a cluster: the wall (as in update) and the face's key.
+    struct WallKey {
+        std::uint8_t wall;
+        std::uint64_t key;
+    };
+    // Tells which wall of one cluster a face lies on, from its corners.
+    class WallFinder {
+    public:
+        WallFinder(const Grid& grid, long long cluster);
+        // False when the face lies on none of the cluster's walls, or too far out to say.
+        bool find(const Vector4D* const corners[3], WallKey& found) const;
+
+    private:
+        long long coordinates[3] = {0, 0, 0};
+        long long span = 0;
+        double perUnit = 0.0;
+        bool usable = false;
+    };
+
     // Reads again the wall faces of a cluster's mesh (null: none) and marks every face of it
     // drawn until match says otherwise; returns the walls whose faces changed, one bit per wall
     // (bit 2a: the low wall on axis a, 2a + 1: the high one).
@@ -35,6 +55,9 @@ public:
     // that drops the faces it does not draw. The cluster itself can be matched again only once
     // update has read its whole mesh again.
     void keepKeysOnly(long long cluster);
+    // Records a cluster by the keys of its wall faces alone, as keepKeysOnly leaves it, for a
+    // mesh made without the faces it hides; in any order.
+    void setKeysOnly(long long cluster, std::vector<WallKey>& keys);
     void clear() {
         walls.clear();
         keysOnly.clear();

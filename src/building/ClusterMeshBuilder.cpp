@@ -96,6 +96,17 @@ const ClusterMeshBuilder::Template& ClusterMeshBuilder::templateOf(const Buildin
 }
 
 std::unique_ptr<Shape> ClusterMeshBuilder::build(long long clusterIndex) {
+    return make(clusterIndex, nullptr);
+}
+
+std::unique_ptr<Shape> ClusterMeshBuilder::buildDrawn(long long clusterIndex,
+                                                      std::vector<ClusterBorders::WallKey>& keys) {
+    keys.clear();
+    return make(clusterIndex, &keys);
+}
+
+std::unique_ptr<Shape> ClusterMeshBuilder::make(long long clusterIndex,
+                                                std::vector<ClusterBorders::WallKey>* keys) {
     auto mesh = std::make_unique<Shape>();
     const ObjectBuilt::Grid& grid = building.voxels;
     auto found = grid.denseBuffers.find(clusterIndex);
@@ -105,9 +116,32 @@ std::unique_ptr<Shape> ClusterMeshBuilder::build(long long clusterIndex) {
     long long cluster[3];
     grid.getCluster(clusterIndex, cluster);
     const float s = building.getScale();
+    // For the drawn mesh, the cells of the neighbouring clusters, by side.
+    const VoxelBufferDenseObject<BuildingVoxel>* across[6] = {};
+    if (keys) {
+        for (int side = 0; side < 6; ++side) {
+            const long long c[3] = {cluster[0] + step[side][0], cluster[1] + step[side][1],
+                                    cluster[2] + step[side][2]};
+            if (c[0] < -grid.size || c[1] < -grid.size || c[2] < -grid.size || c[0] >= grid.size ||
+                c[1] >= grid.size || c[2] >= grid.size)
+                continue;
+            auto next = grid.denseBuffers.find(grid.getClusterIndex(c[0], c[1], c[2]));
+            if (next != grid.denseBuffers.end() && !next->second->empty && next->second->size == n)
+                across[side] = next->second;
+        }
+    }
+    const ClusterBorders::WallFinder walls(grid, clusterIndex);
     auto voxelAt = [&](int i, int j, int k) -> const BuildingVoxel* {
-        if (i < 0 || j < 0 || k < 0 || i >= n || j >= n || k >= n) return nullptr;
-        const BuildingVoxel* voxel = cells.data[static_cast<size_t>(i + n * (j + n * k))];
+        const VoxelBufferDenseObject<BuildingVoxel>* in = &cells;
+        const int at[3] = {i, j, k};
+        for (int axis = 0; axis < 3; ++axis) {
+            if (at[axis] >= 0 && at[axis] < n) continue;
+            in = across[2 * axis + (at[axis] < 0 ? 0 : 1)];
+            if (!in) return nullptr;
+        }
+        const int wrapped[3] = {(i + n) % n, (j + n) % n, (k + n) % n};
+        const BuildingVoxel* voxel = in->data[static_cast<size_t>(
+            wrapped[0] + n * (wrapped[1] + n * static_cast<size_t>(wrapped[2])))];
         return voxel && voxel->block ? voxel : nullptr;
     };
     auto offsetOf = [&](int i, int j, int k) {
@@ -154,7 +188,23 @@ std::unique_ptr<Shape> ClusterMeshBuilder::build(long long clusterIndex) {
                         }
                     }
                 }
+                // The sides of the cell on the cluster's walls, one bit each.
+                unsigned onWalls = 0;
+                const int at[3] = {i, j, k};
+                for (int axis = 0; axis < 3; ++axis)
+                    onWalls |= (at[axis] == 0 ? 1u : 0u) << (2 * axis) |
+                               (at[axis] == n - 1 ? 1u : 0u) << (2 * axis + 1);
                 for (size_t index = 0; index < own.faces.size(); ++index) {
+                    const int side = own.side[index];
+                    if (keys && side != insideCell && (onWalls & (1u << side)) != 0) {
+                        const Triangle& face = *own.faces[index];
+                        const Vector4D corners[3] = {*face.points[0] + offset,
+                                                     *face.points[1] + offset,
+                                                     *face.points[2] + offset};
+                        const Vector4D* const points[3] = {&corners[0], &corners[1], &corners[2]};
+                        ClusterBorders::WallKey key;
+                        if (walls.find(points, key)) keys->push_back(key);
+                    }
                     if (!kept[index]) continue;
                     auto* face = new Triangle(*own.faces[index]);
                     for (Vector4D* p : face->points) *p += offset;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "building/ClusterBorders.h"
 #include "building/ObjectBuilt.h"
 
 namespace velmur {
@@ -17,13 +18,19 @@ class Triangle;
 // the set of faces fusing the blocks one by one leaves. Faces are listed cell by cell (x fastest,
 // then y, then z), each block's in the order of its shape. Two neighbours whose touching sides
 // carry the same faces cancel them without comparing any; other touching sides are compared face
-// by face; faces inside a cell or on the cluster's walls are kept as they are.
+// by face; faces inside a cell or on the cluster's walls are kept as they are (or, for the drawn
+// mesh, meet the neighbouring clusters' cells by the same rules).
 class ClusterMeshBuilder {
 public:
     explicit ClusterMeshBuilder(const ObjectBuilt& building) : building(building) {}
 
     // The cluster's mesh; empty when the cluster holds no block.
     std::unique_ptr<Shape> build(long long clusterIndex);
+    // The same without the faces that meet a face of a block across the cluster's walls, as the
+    // same rules find them; keys gets the wall and key (see ClusterBorders) of every face of the
+    // whole mesh on the walls, those left out included.
+    std::unique_ptr<Shape> buildDrawn(long long clusterIndex,
+                                      std::vector<ClusterBorders::WallKey>& keys);
 
 private:
     // A block's faces in one orientation, placed in the cell at the origin, sorted by side.
@@ -39,6 +46,8 @@ private:
     };
 
     const Template& templateOf(const BuildingBlock* block, unsigned int rotation);
+    // build, or buildDrawn when keys is given.
+    std::unique_ptr<Shape> make(long long clusterIndex, std::vector<ClusterBorders::WallKey>* keys);
 
     const ObjectBuilt& building;
     std::vector<std::unique_ptr<Template>> templates;

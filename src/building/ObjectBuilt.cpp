@@ -439,6 +439,29 @@ void ObjectBuilt::settleRebuilds() {
     matchBorders();
 }
 
+void ObjectBuilt::makeDrawnMeshes() {
+    if (!meshBuilder) meshBuilder = std::make_unique<ClusterMeshBuilder>(*this);
+    std::vector<ClusterBorders::WallKey> keys;
+    for (const auto& entry : voxels.denseBuffers) {
+        const long long index = entry.first;
+        std::unique_ptr<Shape> mesh = meshBuilder->buildDrawn(index, keys);
+        // Without faces on its walls nor others, the whole mesh is empty: no avatar, as a
+        // rebuild leaves it.
+        if (mesh->triangles.empty() && keys.empty() && !getAvatar(index)) continue;
+        Shape3D* avatar = getCreateAvatar(index);
+        (void)avatar->setShape(mesh.release());
+        avatar->meshChanged();
+        savedMeshes.erase(index);
+        unmadeAvatars.insert(index);
+        unboundedAvatars.insert(index);
+        // Every cell is in place: what the neighbours hide is known without matching.
+        unreadBorders.erase(index);
+        borders.setKeysOnly(index, keys);
+        meshesFromCells.insert(index);
+        hiddenDropped.insert(index);
+    }
+}
+
 void ObjectBuilt::dropHiddenFaces(long long clusterIndex) {
     Shape3D* avatar = getAvatar(clusterIndex);
     if (!avatar || !avatar->shape || !isMeshFromCells(clusterIndex)) return;

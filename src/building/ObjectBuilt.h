@@ -198,6 +198,9 @@ private:
     // the changes of a fuse, the avatar's pick grid follows them (and they are consumed).
     void meshChanged(long long clusterIndex, bool wallsTouched,
                      Shape::FaceChanges* changes = nullptr);
+    // Makes every cluster's mesh from its cells, in a building without meshes, with only the
+    // faces it draws: the faces that meet a face across a wall are never made.
+    void makeDrawnMeshes();
     // Drops the faces of a mesh made from its cells that its neighbours hide, once matched.
     void dropHiddenFaces(long long clusterIndex);
     // Makes a mesh whose hidden faces were dropped whole again from the cells.

@@ -206,12 +206,7 @@ void ObjectBuilt::replaceGrid(Grid& grid, const BuildingPalette& colours, long l
         palette = colours;
         ++paletteRevision;
     }
-    std::vector<long long> clusters;
-    clusters.reserve(voxels.denseBuffers.size());
-    for (const auto& entry : voxels.denseBuffers) clusters.push_back(entry.first);
-    beginRebuilds(clusters);
-    for (long long index : clusters) (void)rebuildClusterMesh(index);
-    endRebuilds();
+    makeDrawnMeshes();
     refreshWithoutUpload();
 }
 

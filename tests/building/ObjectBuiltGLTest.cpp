@@ -12,6 +12,7 @@
 
 #include "BuiltTestSupport.h"
 #include "building/BuildingCommand.h"
+#include "building/CompactBuilding.h"
 #include "building/EditHistory.h"
 #include "geometry/MaterialManager.h"
 #include "render/GLBaseStructure.h"
@@ -419,6 +420,72 @@ TEST_F(ObjectBuiltGLTest, MeshesMadeFromCellsDropTheFacesTheyHideAndMakeThemAgai
     same("box cleared, undone with the paint and the second box");
     whole->releaseAvatars();
     delete whole;
+}
+
+// An opened compact file makes its meshes without the faces hidden across cluster walls: each
+// cluster holds the faces, in their order, that the same building made from its cells keeps once
+// its borders are matched, and it looks and saves the same, before and after a click.
+TEST_F(ObjectBuiltGLTest, AnOpenedCompactFileMakesOnlyTheFacesItDraws) {
+    const auto kinds = static_cast<unsigned>(BuildingStore::getInstance()->blocks.size());
+    {
+        EditHistory history(*building);
+        CoutCapture quiet;
+        ASSERT_TRUE(history.apply(BuildingCommand::fill(-4, -4, -4, 3, 3, 3, 0, 0, 1)));
+        std::mt19937 random(11);
+        for (int n = 0; n < 40; ++n) {
+            const int x = static_cast<int>(random() % 8) - 4,
+                      y = static_cast<int>(random() % 8) - 4,
+                      z = static_cast<int>(random() % 8) - 4;
+            (void)history.apply(BuildingCommand::fill(
+                x, y, z, x + static_cast<int>(random() % 2), y, z + static_cast<int>(random() % 2),
+                random() % kinds, random() % 24, random() % 3));
+        }
+        ASSERT_TRUE(building->refreshCompound());
+    }
+    std::string bytes, error;
+    ASSERT_TRUE(CompactBuilding::write(*building, bytes, error)) << error;
+    ObjectBuilt* opened = new ObjectBuilt(16);
+    opened->shaderProgram = program;
+    {
+        CoutCapture quiet;
+        ASSERT_TRUE(CompactBuilding::read(bytes.data(), bytes.size(), *opened, error)) << error;
+        ASSERT_TRUE(opened->refreshCompound());
+    }
+    ASSERT_EQ(opened->avatars.size(), building->avatars.size());
+    for (const auto& [key, avatar] : building->avatars) {
+        std::ostringstream made, read;
+        ASSERT_TRUE(avatar->shape->save(made));
+        ASSERT_TRUE(opened->getAvatar(key)->shape->save(read));
+        EXPECT_TRUE(made.str() == read.str()) << "cluster " << key;
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    auto sameAsOpened = [&](const char* name) {
+        std::ostringstream saved, openedSaved;
+        ASSERT_TRUE(building->save(saved));
+        ASSERT_TRUE(opened->save(openedSaved));
+        EXPECT_TRUE(saved.str() == openedSaved.str()) << "case " << name;
+        for (float turn : {0.0f, 0.8f, 2.4f, -2.0f}) {
+            Matrix4D m = Matrix4D::getI4();
+            m.rotX(0.6f * turn);
+            m.rotY(turn);
+            render(m);
+            const std::vector<Pixel> seen = readPixels();
+            std::swap(building, opened);
+            render(m);
+            std::swap(building, opened);
+            EXPECT_TRUE(readPixels() == seen) << "case " << name << ", turn " << turn;
+        }
+    };
+    sameAsOpened("opened");
+    for (ObjectBuilt* b : {building, opened}) {
+        CoutCapture quiet;
+        ASSERT_TRUE(b->removeBlockLocal(-1, 3, 0));
+        ASSERT_TRUE(b->refreshCompound());
+    }
+    sameAsOpened("a block at a wall removed");
+    opened->releaseAvatars();
+    delete opened;
 }
 
 TEST_F(ObjectBuiltGLTest, ALoadedBuildingIsUploadedAndDrawn) {
