@@ -57,6 +57,7 @@
 #include "render/ShaderProgramManager.h"
 #include "render/ShaderProgramManagerBase.h"
 #include "render/TextureManager.h"
+#include "scene/ComponentBatches.h"
 #include "scene/Compound3D.h"
 #include "scene/Shape3D.h"
 #include "world/World.h"
@@ -465,6 +466,8 @@ void frameWindow(benchmark::State& state, int edge) {
         s.world.draw();
         glFinish();
     }
+    if (const ComponentBatches* batches = s.building.compound->getBatches())
+        state.counters["draw_calls"] = batches->getDrawCalls();
     glfwSetWindowSize(window, oldWidth, oldHeight);
     glViewport(0, 0, oldWidth, oldHeight);
     s.world.setProjection(1.0f, 640, 480, 1.0f, 1000.0f);

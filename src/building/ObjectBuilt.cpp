@@ -524,6 +524,13 @@ bool ObjectBuilt::compactCells(long long clusterIndex, const std::string*& recor
 }
 
 void ObjectBuilt::adoptAvatar(long long clusterIndex, Shape3D* avatar) {
+    // Batched by its cluster, whatever faces it keeps.
+    long long cluster[3];
+    voxels.getCluster(clusterIndex, cluster);
+    const float edge = static_cast<float>(voxels.clusterSize) * voxels.scale;
+    avatar->batchPlace = Vector4D((static_cast<float>(cluster[0]) + 0.5f) * edge,
+                                  (static_cast<float>(cluster[1]) + 0.5f) * edge,
+                                  (static_cast<float>(cluster[2]) + 0.5f) * edge, 1.0f);
     avatar->setPickCellSize(voxels.scale);
     avatar->setMergeCellSize(voxels.scale);
     // Clusters by 4 x 4 x 4 share a vertex buffer: the frame costs a draw call per 64 clusters.

@@ -52,8 +52,9 @@ void ComponentBatches::regroup(Compound3D& compound) {
     std::map<Key, std::vector<Member>> groups;
     for (auto& [name, joint] : compound.components) {
         auto* object = dynamic_cast<Object3D*>(joint->component);
-        const Vector4D centre =
-            object != nullptr ? (object->limitMin + object->limitMax) * 0.5f : Vector4D();
+        const Vector4D centre = object == nullptr    ? Vector4D()
+                                : object->batchPlace ? *object->batchPlace
+                                                     : (object->limitMin + object->limitMax) * 0.5f;
         const float cube[3] = {std::floor(centre.x / edge), std::floor(centre.y / edge),
                                std::floor(centre.z / edge)};
         const bool placeable = std::all_of(

@@ -33,7 +33,8 @@ Object3D::Object3D(const Object3D& other)
       texture(other.texture),
       colored(other.colored),
       colors{other.colors[0], other.colors[1], other.colors[2]},
-      age(other.age) {
+      age(other.age),
+      batchPlace(other.batchPlace) {
     structure->setShaderProgram(shaderProgram);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,10 @@ public:
     bool colored = false;
     Vector4D colors[3];
     float age = 0.0f;
+    // Where the object stands among the components it may be drawn in one batch with (see
+    // ComponentBatches), in its own frame; unset, the centre of its limits. A part of a larger
+    // mesh that draws only some of its faces may have limits far from where it belongs.
+    std::optional<Vector4D> batchPlace;
 
 protected:
     // Sets this object's drawing state, runs drawCalls, and restores face culling.

@@ -96,6 +96,17 @@ TEST_F(ComponentBatchesGLTest, ComponentsMadeAgainAreDrawnAsTheyAreNow) {
     }
 }
 
+// A component that tells where it stands is batched there, whatever its limits: the squares of
+// the right half, placed in the cube of the left one, join its batches.
+TEST_F(ComponentBatchesGLTest, AComponentIsBatchedWhereItSaysItStands) {
+    for (int n = 0; n < 16; ++n)
+        squares[n]->batchPlace = Vector4D(-0.5f, n < 8 ? -0.5f : 0.5f, 0.0f, 1.0f);
+    compound.forgetComponentIndex();
+    expectDrawnAsAlone("placed by hand");
+    EXPECT_EQ(compound.getBatches()->getBatchCount(), 2u);
+    EXPECT_EQ(at(0.75f, 0.75f), kWhite);
+}
+
 TEST_F(ComponentBatchesGLTest, ComponentsThatComeGoOrMoveAreRegrouped) {
     compound.draw();
     auto* extra = new Shape3D(quadShape(-0.2f, -0.2f, 0.2f, 0.2f));
