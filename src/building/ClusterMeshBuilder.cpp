@@ -133,15 +133,16 @@ std::unique_ptr<Shape> ClusterMeshBuilder::make(long long clusterIndex,
     const ClusterBorders::WallFinder walls(grid, clusterIndex);
     auto voxelAt = [&](int i, int j, int k) -> const BuildingVoxel* {
         const VoxelBufferDenseObject<BuildingVoxel>* in = &cells;
-        const int at[3] = {i, j, k};
+        int at[3] = {i, j, k};
         for (int axis = 0; axis < 3; ++axis) {
             if (at[axis] >= 0 && at[axis] < n) continue;
+            // One step beyond a wall at most: the cell across, in the neighbouring cluster.
             in = across[2 * axis + (at[axis] < 0 ? 0 : 1)];
             if (!in) return nullptr;
+            at[axis] += at[axis] < 0 ? n : -n;
         }
-        const int wrapped[3] = {(i + n) % n, (j + n) % n, (k + n) % n};
-        const BuildingVoxel* voxel = in->data[static_cast<size_t>(
-            wrapped[0] + n * (wrapped[1] + n * static_cast<size_t>(wrapped[2])))];
+        const BuildingVoxel* voxel =
+            in->data[static_cast<size_t>(at[0] + n * (at[1] + n * static_cast<size_t>(at[2])))];
         return voxel && voxel->block ? voxel : nullptr;
     };
     auto offsetOf = [&](int i, int j, int k) {
