@@ -481,7 +481,7 @@ void repaintAll(benchmark::State& state, int edge) {
     Scene& s = scene(edge);
     Quiet quiet;
     EditHistory history(s.building);
-    double kept = 0.0, resident = 0.0;
+    double kept = 0.0, resident = 0.0, inUse = 0.0;
     for (auto _ : state) {
         if (!history.apply(
                 BuildingCommand::paint(0, 0, 0, s.box.x - 1, s.box.y - 1, s.box.z - 1, 1)) ||
@@ -492,11 +492,14 @@ void repaintAll(benchmark::State& state, int edge) {
         kept = static_cast<double>(history.bytes()) / 1e6;
         malloc_trim(0);
         resident = residentMegabytes();
+        const struct mallinfo2 heap = mallinfo2();
+        inUse = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
         if (!history.undo() || !s.building.refreshCompound()) std::abort();
         state.ResumeTiming();
     }
     state.counters["history_MB"] = kept;
     state.counters["resident_after_MB"] = resident;
+    state.counters["heap_after_MB"] = inUse;
     reportScene(state, s);
 }
 
