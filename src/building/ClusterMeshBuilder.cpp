@@ -190,11 +190,9 @@ std::unique_ptr<Shape> ClusterMeshBuilder::make(long long clusterIndex,
                     }
                 }
                 // The sides of the cell on the cluster's walls, one bit each.
-                unsigned onWalls = 0;
-                const int at[3] = {i, j, k};
-                for (int axis = 0; axis < 3; ++axis)
-                    onWalls |= (at[axis] == 0 ? 1u : 0u) << (2 * axis) |
-                               (at[axis] == n - 1 ? 1u : 0u) << (2 * axis + 1);
+                const unsigned onWalls = (i == 0 ? 1u : 0u) | (i == n - 1 ? 2u : 0u) |
+                                         (j == 0 ? 4u : 0u) | (j == n - 1 ? 8u : 0u) |
+                                         (k == 0 ? 16u : 0u) | (k == n - 1 ? 32u : 0u);
                 for (size_t index = 0; index < own.faces.size(); ++index) {
                     const int side = own.side[index];
                     if (keys && side != insideCell && (onWalls & (1u << side)) != 0) {

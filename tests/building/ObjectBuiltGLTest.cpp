@@ -5,6 +5,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -347,7 +348,9 @@ TEST_F(ObjectBuiltGLTest, FacesMeetingAcrossClusterWallsChangeNoPixel) {
 // cells for an edit, a neighbour's edit, an undo or a text save: the saves and the pixels stay
 // those of a building that keeps every face.
 TEST_F(ObjectBuiltGLTest, MeshesMadeFromCellsDropTheFacesTheyHideAndMakeThemAgainWhenNeeded) {
-    ObjectBuilt* whole = new ObjectBuilt(16);  // never matched: keeps every face
+    // Never matched: keeps every face. Outlives the histories, which let go of it at their end.
+    auto wholeOwner = std::make_unique<ObjectBuilt>(16);
+    ObjectBuilt* whole = wholeOwner.get();
     whole->shaderProgram = program;
     {
         CoutCapture quiet;
@@ -419,7 +422,6 @@ TEST_F(ObjectBuiltGLTest, MeshesMadeFromCellsDropTheFacesTheyHideAndMakeThemAgai
     });
     same("box cleared, undone with the paint and the second box");
     whole->releaseAvatars();
-    delete whole;
 }
 
 // An opened compact file makes its meshes without the faces hidden across cluster walls: each
