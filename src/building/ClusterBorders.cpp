@@ -95,6 +95,7 @@ unsigned ClusterBorders::update(long long cluster, Shape* mesh) {
         if (!same) changed |= 1u << wall;
     }
     keysOnly.erase(cluster);
+    keysFromCells.erase(cluster);
     auto found = walls.find(cluster);
     if (faces.empty()) {
         if (found != walls.end()) walls.erase(found);
@@ -115,6 +116,7 @@ unsigned ClusterBorders::forget(long long cluster) {
     }
     walls.erase(cluster);
     keysOnly.erase(cluster);
+    keysFromCells.erase(cluster);
     return had;
 }
 
@@ -134,8 +136,22 @@ void ClusterBorders::keepKeysOnly(long long cluster) {
     keysOnly[cluster] = std::move(kept);
 }
 
+void ClusterBorders::setKeysFromCells(long long cluster) {
+    walls.erase(cluster);
+    keysOnly.erase(cluster);
+    keysFromCells.insert(cluster);
+}
+
+void ClusterBorders::makeKeys(long long cluster) {
+    if (keysFromCells.erase(cluster) == 0) return;
+    std::vector<WallKey> keys;
+    if (keyMaker) keyMaker(cluster, keys);
+    setKeysOnly(cluster, keys);
+}
+
 void ClusterBorders::setKeysOnly(long long cluster, std::vector<WallKey>& keys) {
     walls.erase(cluster);
+    keysFromCells.erase(cluster);
     if (keys.empty()) {
         keysOnly.erase(cluster);
         return;
@@ -155,7 +171,8 @@ void ClusterBorders::setKeysOnly(long long cluster, std::vector<WallKey>& keys) 
     keysOnly[cluster] = std::move(kept);
 }
 
-void ClusterBorders::wallKeys(long long cluster, int wall, std::vector<std::uint64_t>& out) const {
+void ClusterBorders::wallKeys(long long cluster, int wall, std::vector<std::uint64_t>& out) {
+    makeKeys(cluster);
     out.clear();
     auto found = walls.find(cluster);
     if (found != walls.end()) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "building/BuildingVoxel.h"
@@ -58,9 +60,19 @@ public:
     // Records a cluster by the keys of its wall faces alone, as keepKeysOnly leaves it, for a
     // mesh made without the faces it hides; in any order.
     void setKeysOnly(long long cluster, std::vector<WallKey>& keys);
+    // Gives the keys of a cluster's wall faces from its cells (see setKeysFromCells).
+    using KeyMaker = std::function<void(long long cluster, std::vector<WallKey>& keys)>;
+    void setKeyMaker(KeyMaker maker) { keyMaker = std::move(maker); }
+    // Records a cluster whose keys the key maker gives from its cells, made only when first
+    // asked for: most clusters of an opened building are never matched again. The cells must
+    // stay as they are until makeKeys is called.
+    void setKeysFromCells(long long cluster);
+    // Makes the keys of a cluster recorded by setKeysFromCells now, before its cells change.
+    void makeKeys(long long cluster);
     void clear() {
         walls.clear();
         keysOnly.clear();
+        keysFromCells.clear();
     }
     // The cluster across a wall; false beyond the grid.
     bool neighbour(long long cluster, int wall, long long& across) const;
@@ -86,13 +98,16 @@ private:
     // The faces of one wall in a sorted list: [first, last).
     static void wallRange(const std::vector<Face>& faces, int wall, size_t& first, size_t& last);
     // The sorted keys of a cluster's faces on one wall, from either record; empty without one.
-    void wallKeys(long long cluster, int wall, std::vector<std::uint64_t>& out) const;
+    void wallKeys(long long cluster, int wall, std::vector<std::uint64_t>& out);
 
     const Grid& grid;
     // Per cluster, its wall faces sorted by wall, then key, then place.
     std::unordered_map<long long, std::vector<Face>> walls;
     // The clusters kept by their keys alone (in neither map: no wall faces).
     std::unordered_map<long long, Keys> keysOnly;
+    // The clusters whose keys are still to be made from their cells.
+    std::unordered_set<long long> keysFromCells;
+    KeyMaker keyMaker;
 };
 
 }  // namespace velmur

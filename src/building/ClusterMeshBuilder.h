@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,7 @@
 namespace velmur {
 
 class BuildingBlock;
+class Material;
 class Shape;
 class Triangle;
 
@@ -27,10 +29,10 @@ public:
     // The cluster's mesh; empty when the cluster holds no block.
     std::unique_ptr<Shape> build(long long clusterIndex);
     // The same without the faces that meet a face of a block across the cluster's walls, as the
-    // same rules find them; keys gets the wall and key (see ClusterBorders) of every face of the
-    // whole mesh on the walls, those left out included.
-    std::unique_ptr<Shape> buildDrawn(long long clusterIndex,
-                                      std::vector<ClusterBorders::WallKey>& keys);
+    // same rules find them. hasFaces tells whether the whole mesh has any face.
+    std::unique_ptr<Shape> buildDrawn(long long clusterIndex, bool& hasFaces);
+    // The wall and key (see ClusterBorders) of every face of the whole mesh on the walls.
+    void wallKeys(long long clusterIndex, std::vector<ClusterBorders::WallKey>& keys);
 
 private:
     // A block's faces in one orientation, placed in the cell at the origin, sorted by side.
@@ -43,15 +45,40 @@ private:
         std::array<std::vector<int>, 6> sideFaces;
         // Equal ids: the same faces on that side, once moved onto the other side's plane; 0 none.
         std::array<int, 6> pattern{};
+        // The sides that have faces, one bit each; whether faces lie inside the cell.
+        unsigned sides = 0;
+        bool inside = false;
     };
 
     const Template& templateOf(const BuildingBlock* block, unsigned int rotation);
-    // build, or buildDrawn when keys is given.
-    std::unique_ptr<Shape> make(long long clusterIndex, std::vector<ClusterBorders::WallKey>* keys);
+    // Cells of one kind, in storage order; an empty run has no template.
+    struct Run {
+        std::uint32_t first = 0;
+        std::uint32_t length = 0;
+        const Template* kind = nullptr;
+        const Material* material = nullptr;
+    };
+    // The runs of a cluster's cells, from its kept compact record when there is one (which
+    // needs no cell), else from its cells.
+    void readRuns(long long clusterIndex, const VoxelBufferDenseObject<BuildingVoxel>& cells,
+                  std::vector<Run>& runs);
+    // Reads the cluster's cells into cellTemplates and cellMaterials, and when across is set,
+    // the templates of the cells one step beyond its walls; false when it holds no cell.
+    bool gather(long long clusterIndex, bool across);
+    // build, or buildDrawn when drawn is set.
+    std::unique_ptr<Shape> make(long long clusterIndex, bool drawn, bool& hasFaces);
 
     const ObjectBuilt& building;
     std::vector<std::unique_ptr<Template>> templates;
     std::vector<std::vector<int>> patterns;
+    // The cells of the cluster being built and a layer of cells around it, (n + 2)³ in all, x
+    // fastest; null where empty or not looked at.
+    std::vector<const Template*> cellTemplates;
+    int n = 0;
+    long long cluster[3] = {0, 0, 0};
+    // The material of each of the cluster's cells.
+    std::vector<const Material*> cellMaterials;
+    std::vector<Run> runs;
 };
 
 }  // namespace velmur

@@ -50,6 +50,7 @@ public:
     ByteReader(const unsigned char* begin, const unsigned char* end) : p(begin), end(end) {}
     bool failed() const { return broken; }
     bool atEnd() const { return p == end; }
+    const unsigned char* position() const { return p; }
     unsigned u8() {
         if (p == end) {
             broken = true;
@@ -97,6 +98,7 @@ uint64_t cellKey(const BuildingVoxel* voxel) {
 
 bool CompactBuilding::encodeCells(const VoxelBufferDenseObject<BuildingVoxel>& cluster,
                                   std::string& bytes) {
+    cluster.makeCells();
     ByteWriter out(bytes);
     std::vector<uint64_t> kinds;
     std::unordered_map<uint64_t, uint64_t> kindOf;
@@ -193,6 +195,15 @@ bool readCellRuns(ByteReader& in, uint64_t cells, uint64_t n, OnRun onRun, std::
     return true;
 }
 
+// A cluster as the file lists it: its cells' record, when it has cells.
+struct ClusterRecord {
+    long long index = 0;
+    bool hasCells = false;
+    std::string cells;
+};
+
+// Reads a file through, checking every byte and counting its blocks, and keeps each cluster's
+// record: the cells are made from the records once the whole file is known to be sound.
 class Reader {
 public:
     Reader(ByteReader& in, ObjectBuilt::Grid& grid, std::string& error)
@@ -252,35 +263,31 @@ public:
             if (gap >= uint64_t(clusterCount - index - 1) || store > 1)
                 return fail("cluster " + std::to_string(n) + " damaged");
             index += static_cast<long long>(gap) + 1;
-            auto* cluster = new VoxelBufferDenseObject<BuildingVoxel>();
-            grid.denseBuffers.emplace(index, cluster);
-            cluster->setSize(static_cast<int>(grid.clusterSize));
-            if (store == 1 && !readCells(*cluster, n)) return false;
+            clusters.push_back({index, store == 1, {}});
+            if (store == 1 && !readCells(clusters.back().cells, n)) return false;
         }
         return true;
     }
 
     long long blocks = 0;
+    std::vector<ClusterRecord> clusters;
 
 private:
-    bool readCells(VoxelBufferDenseObject<BuildingVoxel>& cluster, uint64_t n) {
+    bool readCells(std::string& record, uint64_t n) {
         const uint64_t cells = uint64_t(grid.clusterSize) * uint64_t(grid.clusterSizeSquare);
-        cluster.fill();
-        return readCellRuns(
+        const unsigned char* start = in.position();
+        const bool read = readCellRuns(
             in, cells, n,
-            [&](uint64_t first, uint64_t length, const CellKind& kind) {
+            [&](uint64_t, uint64_t length, const CellKind&) {
                 blocks += static_cast<long long>(length);
-                if (blocks > maxBlocks)
-                    return fail("more than " + std::to_string(maxBlocks) + " blocks");
-                for (uint64_t c = first; c < first + length; ++c) {
-                    BuildingVoxel* voxel = kind.block->createVoxel();
-                    voxel->rotationCode = kind.rotation;
-                    voxel->material = kind.material;
-                    cluster.data[c] = voxel;
-                }
-                return true;
+                return blocks <= maxBlocks ||
+                       fail("more than " + std::to_string(maxBlocks) + " blocks");
             },
             error);
+        if (read)
+            record.assign(reinterpret_cast<const char*>(start),
+                          static_cast<size_t>(in.position() - start));
+        return read;
     }
 
     bool fail(const std::string& why) {
@@ -295,20 +302,29 @@ private:
 
 }  // namespace
 
-bool CompactBuilding::decodeCells(const std::string& record, uint64_t cells,
-                                  const CellVisitor& visit) {
+bool CompactBuilding::decodeRuns(const std::string& record, uint64_t cells,
+                                 const RunVisitor& visit) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(record.data());
     ByteReader in(bytes, bytes + record.size());
     std::string why;
     return readCellRuns(
                in, cells, 0,
                [&](uint64_t first, uint64_t length, const CellKind& kind) {
-                   for (uint64_t c = first; c < first + length; ++c)
-                       visit(c, kind.block, kind.rotation, kind.material);
+                   visit(first, length, kind.block, kind.rotation, kind.material);
                    return true;
                },
                why) &&
            in.atEnd();
+}
+
+bool CompactBuilding::decodeCells(const std::string& record, uint64_t cells,
+                                  const CellVisitor& visit) {
+    return decodeRuns(record, cells,
+                      [&](uint64_t first, uint64_t length, const BuildingBlock* block,
+                          unsigned int rotation, const Material* material) {
+                          for (uint64_t c = first; c < first + length; ++c)
+                              visit(c, block, rotation, material);
+                      });
 }
 
 bool CompactBuilding::isCompactName(const std::string& name) {
@@ -389,7 +405,32 @@ bool CompactBuilding::read(const void* data, size_t size, ObjectBuilt& building,
         error = "compact building file damaged: bytes after its clusters";
         return false;
     }
-    building.replaceGrid(grid, palette, reader.blocks);
+    // The file is sound. Each cluster's cells are made from its record when first asked for;
+    // the meshes are made from the records alone.
+    const uint64_t cells = uint64_t(grid.clusterSize) * uint64_t(grid.clusterSizeSquare);
+    std::unordered_map<long long, std::string> records;
+    for (ClusterRecord& record : reader.clusters) {
+        auto* cluster = new VoxelBufferDenseObject<BuildingVoxel>();
+        grid.denseBuffers.emplace(record.index, cluster);
+        cluster->setSize(static_cast<int>(grid.clusterSize));
+        if (!record.hasCells) continue;
+        records.emplace(record.index, record.cells);
+        cluster->makeCellsLater([cells, kept = std::move(record.cells)](
+                                    std::vector<BuildingVoxel*>& data) {
+            // The record was read through when the file was opened: it decodes.
+            (void)decodeRuns(kept, cells,
+                             [&data](uint64_t first, uint64_t length, const BuildingBlock* block,
+                                     unsigned int rotation, const Material* material) {
+                                 for (uint64_t c = first; c < first + length; ++c) {
+                                     BuildingVoxel* voxel = block->createVoxel();
+                                     voxel->rotationCode = rotation;
+                                     voxel->material = material;
+                                     data[c] = voxel;
+                                 }
+                             });
+        });
+    }
+    building.replaceGrid(grid, palette, reader.blocks, std::move(records));
     return true;
 }
 

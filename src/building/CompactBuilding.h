@@ -62,6 +62,12 @@ public:
         std::function<void(uint64_t, const BuildingBlock*, unsigned int, const Material*)>;
     [[nodiscard]] static bool decodeCells(const std::string& record, uint64_t cells,
                                           const CellVisitor& visit);
+    // The same by runs: visit(first position, length, block, orientation, material) for each
+    // run of equal blocks.
+    using RunVisitor = std::function<void(uint64_t, uint64_t, const BuildingBlock*, unsigned int,
+                                          const Material*)>;
+    [[nodiscard]] static bool decodeRuns(const std::string& record, uint64_t cells,
+                                         const RunVisitor& visit);
     // Replaces the building's cells and palette by the file's and makes every cluster's mesh
     // again (not uploaded); false, with one line in error and the building as it was, on any
     // damage: a wrong checksum, a cut or overlong file, a grid other than the building's, an

@@ -48,9 +48,17 @@ ObjectBuilt::ObjectBuilt(int clusterSize) {
     // The avatars' limits follow every refresh: the world draws only the clusters in view.
     compound->cullComponents = true;
     compound->indexComponents = true;
+    borders.setKeyMaker([this](long long cluster, std::vector<ClusterBorders::WallKey>& keys) {
+        cellMeshes().wallKeys(cluster, keys);
+    });
 }
 
 ObjectBuilt::~ObjectBuilt() = default;
+
+ClusterMeshBuilder& ObjectBuilt::cellMeshes() const {
+    if (!meshBuilder) meshBuilder = std::make_unique<ClusterMeshBuilder>(*this);
+    return *meshBuilder;
+}
 
 bool ObjectBuilt::setup() {
     const Material* material = MaterialManager::getInstance()->getMaterialByCode(0);
@@ -199,11 +207,11 @@ bool ObjectBuilt::addBlockLocal(const BuildingBlock* block, int i, int j, int k,
             {BuildingEdit::Kind::add, i, j, k, clusterIndex, block, code, material});
     // The block fuses into the whole mesh of the cells as they were.
     restoreHiddenFaces(clusterIndex);
+    cellsChanged(clusterIndex);
     BuildingVoxel* voxel = block->createVoxel();
     voxel->rotationCode = code;
     voxels.setDensity(voxel, i, j, k, clusterIndex);
     voxel->material = material;
-    cellsChanged(clusterIndex);
     ++blockCount;
 
     Shape* shape =
@@ -233,8 +241,8 @@ bool ObjectBuilt::removeBlockLocal(int i, int j, int k) {
         editListener->editing(
             {BuildingEdit::Kind::remove, i, j, k, clusterIndex, block, code, material});
     restoreHiddenFaces(clusterIndex);
-    voxels.setDensity(nullptr, i, j, k, clusterIndex);
     cellsChanged(clusterIndex);
+    voxels.setDensity(nullptr, i, j, k, clusterIndex);
     delete voxel;
     --blockCount;
 
@@ -407,8 +415,7 @@ ObjectBuilt::ClusterStore ObjectBuilt::getClusterStore(long long clusterIndex) c
 }
 
 std::unique_ptr<Shape> ObjectBuilt::rebuildClusterMesh(long long clusterIndex) {
-    if (!meshBuilder) meshBuilder = std::make_unique<ClusterMeshBuilder>(*this);
-    std::unique_ptr<Shape> mesh = meshBuilder->build(clusterIndex);
+    std::unique_ptr<Shape> mesh = cellMeshes().build(clusterIndex);
     Shape3D* avatar = getAvatar(clusterIndex);
     if (mesh->triangles.empty() && !avatar) return nullptr;
     if (!avatar) avatar = getCreateAvatar(clusterIndex);
@@ -440,23 +447,22 @@ void ObjectBuilt::settleRebuilds() {
 }
 
 void ObjectBuilt::makeDrawnMeshes() {
-    if (!meshBuilder) meshBuilder = std::make_unique<ClusterMeshBuilder>(*this);
-    std::vector<ClusterBorders::WallKey> keys;
     for (const auto& entry : voxels.denseBuffers) {
         const long long index = entry.first;
-        std::unique_ptr<Shape> mesh = meshBuilder->buildDrawn(index, keys);
-        // Without faces on its walls nor others, the whole mesh is empty: no avatar, as a
-        // rebuild leaves it.
-        if (mesh->triangles.empty() && keys.empty() && !getAvatar(index)) continue;
+        bool hasFaces = false;
+        std::unique_ptr<Shape> mesh = cellMeshes().buildDrawn(index, hasFaces);
+        // Without any face, the whole mesh is empty: no avatar, as a rebuild leaves it.
+        if (!hasFaces && !getAvatar(index)) continue;
         Shape3D* avatar = getCreateAvatar(index);
         (void)avatar->setShape(mesh.release());
         avatar->meshChanged();
         savedMeshes.erase(index);
         unmadeAvatars.insert(index);
         unboundedAvatars.insert(index);
-        // Every cell is in place: what the neighbours hide is known without matching.
+        // Every cell is in place: what the neighbours hide is known without matching, and the
+        // cluster's wall keys are made from its cells when a neighbour is matched against them.
         unreadBorders.erase(index);
-        borders.setKeysOnly(index, keys);
+        borders.setKeysFromCells(index);
         meshesFromCells.insert(index);
         hiddenDropped.insert(index);
     }
@@ -474,14 +480,15 @@ void ObjectBuilt::dropHiddenFaces(long long clusterIndex) {
 }
 
 void ObjectBuilt::restoreHiddenFaces(long long clusterIndex) {
+    // The keys the neighbours were matched against, before the cells change.
+    borders.makeKeys(clusterIndex);
     if (hiddenDropped.erase(clusterIndex) == 0) return;
     Shape3D* avatar = getAvatar(clusterIndex);
     if (!avatar) return;
-    if (!meshBuilder) meshBuilder = std::make_unique<ClusterMeshBuilder>(*this);
     // The cells may have changed since the faces dropped, within a command that makes the
     // mesh anew: the mesh then follows the cells.
     if (meshesFromCells.count(clusterIndex) == 0) savedMeshes.erase(clusterIndex);
-    (void)avatar->setShape(meshBuilder->build(clusterIndex).release());
+    (void)avatar->setShape(cellMeshes().build(clusterIndex).release());
     avatar->meshChanged();
     meshesFromCells.insert(clusterIndex);
     unmadeAvatars.insert(clusterIndex);
@@ -504,9 +511,15 @@ void ObjectBuilt::restoreClusterStore(long long clusterIndex, ClusterStore store
 }
 
 void ObjectBuilt::cellsChanged(long long clusterIndex) {
+    borders.makeKeys(clusterIndex);
     meshesFromCells.erase(clusterIndex);
     savedClusters.erase(clusterIndex);
     compactClusters.erase(clusterIndex);
+}
+
+const std::string* ObjectBuilt::keptCompactCells(long long clusterIndex) const {
+    auto kept = compactClusters.find(clusterIndex);
+    return kept == compactClusters.end() ? nullptr : &kept->second;
 }
 
 bool ObjectBuilt::compactCells(long long clusterIndex, const std::string*& record) const {

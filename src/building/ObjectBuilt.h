@@ -139,13 +139,17 @@ public:
     // load without the GL upload of the avatars (make), for use without a GL context.
     [[nodiscard]] bool loadData(std::istream& is);
     // Takes grid's clusters and parameters (grid gets the building's), blocks being the number
-    // of blocks they hold, and colours as the palette; then makes every cluster's mesh from its
-    // cells, without upload.
-    void replaceGrid(Grid& grid, const BuildingPalette& colours, long long blocks);
+    // of blocks they hold, records the compact record of every cluster with cells, and colours
+    // as the palette; then makes every cluster's mesh from the records, without upload. The
+    // records are all the meshes read: the clusters' cells may be left to be made later.
+    void replaceGrid(Grid& grid, const BuildingPalette& colours, long long blocks,
+                     std::unordered_map<long long, std::string> records);
 
     // The compact record of a cluster's cells (see CompactBuilding), kept until they change;
     // false when the cluster has no cells or a cell has no block or material.
     [[nodiscard]] bool compactCells(long long clusterIndex, const std::string*& record) const;
+    // The compact record of a cluster's cells when one is kept; null otherwise.
+    const std::string* keptCompactCells(long long clusterIndex) const;
 
     // The colour of each code, saved with the building when it differs from the start.
     const BuildingPalette& getPalette() const { return palette; }
@@ -198,8 +202,9 @@ private:
     // the changes of a fuse, the avatar's pick grid follows them (and they are consumed).
     void meshChanged(long long clusterIndex, bool wallsTouched,
                      Shape::FaceChanges* changes = nullptr);
-    // Makes every cluster's mesh from its cells, in a building without meshes, with only the
-    // faces it draws: the faces that meet a face across a wall are never made.
+    // Makes every cluster's mesh from its cells' kept compact records, in a building without
+    // meshes, with only the faces it draws: the faces that meet a face across a wall are never
+    // made.
     void makeDrawnMeshes();
     // Drops the faces of a mesh made from its cells that its neighbours hide, once matched.
     void dropHiddenFaces(long long clusterIndex);
@@ -227,7 +232,7 @@ private:
     // The same for the cells of each cluster of the grid, as text and in the compact form.
     mutable Grid::ClusterTexts savedClusters;
     mutable std::unordered_map<long long, std::string> compactClusters;
-    // Forgets what was kept of a cluster's cells.
+    // Forgets what was kept of a cluster's cells; called before they change.
     void cellsChanged(long long clusterIndex);
     // The clusters whose mesh rebuildClusterMesh made from their cells as they are now.
     std::unordered_set<long long> meshesFromCells;
@@ -264,7 +269,10 @@ private:
     void restoreUncoveredFaces(Shape& mesh, const Shape& removed);
 
     long long blockCount = 0;
-    // Made at first use; a text save makes whole again the meshes that dropped hidden faces.
+    // Makes meshes and wall keys from the cells; a text save makes whole again the meshes that
+    // dropped hidden faces.
+    ClusterMeshBuilder& cellMeshes() const;
+    // Made at first use.
     mutable std::unique_ptr<ClusterMeshBuilder> meshBuilder;
     BuildingPalette palette;
     unsigned long long paletteRevision = 0;

@@ -45,6 +45,7 @@ void swapGrids(ObjectBuilt::Grid& a, ObjectBuilt::Grid& b) {
 bool hasCompleteVoxels(const ObjectBuilt::Grid& grid, long long& count) {
     count = 0;
     for (const auto& entry : grid.denseBuffers) {
+        entry.second->makeCells();
         for (const BuildingVoxel* voxel : entry.second->data) {
             if (!voxel) continue;
             if (!voxel->block || !voxel->material) return false;
@@ -95,8 +96,7 @@ bool ObjectBuilt::saveShapes(std::ostream& os) const {
 const Shape& ObjectBuilt::savedMesh(long long clusterIndex, const Shape3D& avatar,
                                     std::unique_ptr<Shape>& whole) const {
     if (!dropsHiddenFaces(clusterIndex)) return *avatar.shape;
-    if (!meshBuilder) meshBuilder = std::make_unique<ClusterMeshBuilder>(*this);
-    whole = meshBuilder->build(clusterIndex);
+    whole = cellMeshes().build(clusterIndex);
     return *whole;
 }
 
@@ -195,12 +195,13 @@ void ObjectBuilt::installShapes(std::map<long long, Shape3D*>& meshes) {
     refreshWithoutUpload();
 }
 
-void ObjectBuilt::replaceGrid(Grid& grid, const BuildingPalette& colours, long long blocks) {
+void ObjectBuilt::replaceGrid(Grid& grid, const BuildingPalette& colours, long long blocks,
+                              std::unordered_map<long long, std::string> records) {
     std::map<long long, Shape3D*> none;
     installShapes(none);
     swapGrids(voxels, grid);
     savedClusters.clear();
-    compactClusters.clear();
+    compactClusters = std::move(records);
     blockCount = blocks;
     if (colours != palette) {
         palette = colours;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <type_traits>
@@ -58,9 +59,21 @@ public:
     // Destroys every voxel and the storage.
     void releaseData();
 
-    std::vector<T*> data;
+    // Makes a buffer of cells that are made only when first asked for: maker fills in the
+    // storage it is given. Until then the buffer holds cells (it is not empty) but no storage:
+    // a building opened from a file of millions of blocks need not make them all.
+    using CellMaker = std::function<void(std::vector<T*>& data)>;
+    void makeCellsLater(CellMaker maker);
+    // Makes the cells now if they were left for later; every access to the cells does it first,
+    // and so must code that reads data directly.
+    void makeCells() const;
+    bool cellsMade() const { return !maker; }
+
+    // The cells; see makeCells.
+    mutable std::vector<T*> data;
 
 private:
+    mutable CellMaker maker;
     int cellIndex(int i, int j, int k) const { return i + j * size + k * sizeSquare; }
     int positionIndex(const Vector4D& p) const {
         return cellIndex(static_cast<int>(p.x / scale), static_cast<int>(p.y / scale),
@@ -71,6 +84,7 @@ private:
 template <class T>
 void VoxelBufferDenseObject<T>::dump() const {
     VoxelBuffer::dump();
+    makeCells();
     if (empty) {
         std::cout << "no Data" << std::endl;
         return;
@@ -132,6 +146,7 @@ bool VoxelBufferDenseObject<T>::load(std::istream& is) {
 
 template <class T>
 bool VoxelBufferDenseObject<T>::save(std::ostream& os) const {
+    makeCells();
     if (!VoxelBuffer::save(os)) return false;
     if (empty) return true;
     // Cells are gathered into large writes; a voxel that cannot add its record to them writes
@@ -163,7 +178,27 @@ bool VoxelBufferDenseObject<T>::save(std::ostream& os) const {
 }
 
 template <class T>
+void VoxelBufferDenseObject<T>::makeCellsLater(CellMaker cells) {
+    releaseData();
+    if (size == 0) return;
+    maker = std::move(cells);
+    empty = false;
+}
+
+template <class T>
+void VoxelBufferDenseObject<T>::makeCells() const {
+    if (!maker) return;
+    CellMaker cells = std::move(maker);
+    maker = nullptr;
+    data.assign(static_cast<size_t>(size) * size * size, nullptr);
+    cells(data);
+}
+
+template <class T>
 void VoxelBufferDenseObject<T>::fill() {
+    // Cells left for later are not made: every cell is to be null.
+    maker = nullptr;
+    if (!empty && data.empty()) empty = true;
     if (empty && size > 0) {
         data.assign(static_cast<size_t>(size) * size * size, nullptr);
         empty = false;
@@ -173,42 +208,50 @@ void VoxelBufferDenseObject<T>::fill() {
 
 template <class T>
 T* VoxelBufferDenseObject<T>::getDensityLocal(int i, int j, int k) const {
+    makeCells();
     return empty ? nullptr : data[cellIndex(i, j, k)];
 }
 
 template <class T>
 T* VoxelBufferDenseObject<T>::getDensityLocal(int i, int j, int k) {
+    makeCells();
     return empty ? nullptr : data[cellIndex(i, j, k)];
 }
 
 template <class T>
 void VoxelBufferDenseObject<T>::setDensityLocal(T* voxel, int i, int j, int k) {
+    makeCells();
     data[cellIndex(i, j, k)] = voxel;
 }
 
 template <class T>
 void VoxelBufferDenseObject<T>::setDensityLocal(T* voxel, const Vector4D& position) {
+    makeCells();
     data[positionIndex(position)] = voxel;
 }
 
 template <class T>
 T* VoxelBufferDenseObject<T>::getDensityLocal(const Vector4D& position) {
+    makeCells();
     return empty ? nullptr : data[positionIndex(position)];
 }
 
 template <class T>
 T* VoxelBufferDenseObject<T>::getDensityLocal(const Vector4D& position) const {
+    makeCells();
     return empty ? nullptr : data[positionIndex(position)];
 }
 
 template <class T>
 T* VoxelBufferDenseObject<T>::getDensityNeighborLocal(int i, int j, int k) const {
+    makeCells();
     if (empty || i < 0 || j < 0 || k < 0 || i >= size || j >= size || k >= size) return nullptr;
     return data[cellIndex(i, j, k)];
 }
 
 template <class T>
 void VoxelBufferDenseObject<T>::releaseData() {
+    maker = nullptr;
     for (T* voxel : data) delete voxel;
     std::vector<T*>().swap(data);
     empty = true;

@@ -195,6 +195,7 @@ bool VoxelBufferSparseObject<T>::keepTexts(ClusterTexts& kept) const {
 template <class T>
 bool VoxelBufferSparseObject<T>::textOf(const VoxelBufferDenseObject<T>& cluster,
                                         std::string& text) {
+    cluster.makeCells();
     // At least "No" for each cell.
     TextOutput cells(3 * cluster.data.size() + 64);
     if (!cluster.save(cells)) return false;
