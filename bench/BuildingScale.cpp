@@ -8,12 +8,13 @@
 // an edit; "save_loaded" and "save_loaded_file" are the first save of a building just loaded.
 // "write", "write_file" and "word read" are the floors: writing the same bytes to memory or to a
 // file, and reading every word of the save with >>. "open_file" and "open_compact_file" are the
-// editor's open of the text save and of the compact file, meshes made and uploaded;
-// "save_compact_file" the editor's save to a compact file. "frame_1280x720" draws the whole
-// building framed in a 1280 × 720 window as the editor frames it. "repaint_all" gives every block
-// another colour through the history, and tells what the history keeps. "import_vox" imports a
-// solid model of 256³ voxels from its .vox file. Resident memory is read once the building is
-// built and uploaded. Run each size in its own process for a clean figure, e.g.
+// editor's open of the text save and of the compact file, meshes made and uploaded, with the
+// memory the opened building takes; "save_compact_file" the editor's save to a compact file.
+// "frame_1280x720" draws the whole building framed in a 1280 × 720 window as the editor frames
+// it. "repaint_all" gives every block another colour through the history, and tells what the
+// history keeps. "import_vox" imports a solid model of 256³ voxels from its .vox file. Resident
+// memory is read once the building is built and uploaded. Run each size in its own process for a
+// clean figure, e.g.
 // --benchmark_filter=blocks:1000000$ (the largest needs some 2 GB and several minutes).
 //
 // Run from the source tree, under a display:
@@ -351,9 +352,12 @@ void openFile(benchmark::State& state, int edge, const char* extension) {
     if (!BuildingFile::write(name, s.building, error)) std::abort();
     Quiet quiet;
     std::unique_ptr<ObjectBuilt> loaded;
+    double before = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         release(loaded);
+        malloc_trim(0);
+        before = residentMegabytes();
         loaded = std::make_unique<ObjectBuilt>(16);
         loaded->shaderProgram = s.building.shaderProgram;
         state.ResumeTiming();
@@ -363,6 +367,8 @@ void openFile(benchmark::State& state, int edge, const char* extension) {
             std::abort();
         glFinish();
     }
+    // What the opened building takes, beside the one it was saved from.
+    state.counters["opened_MB"] = residentMegabytes() - before;
     release(loaded);
     std::remove(name.c_str());
     reportScene(state, s);

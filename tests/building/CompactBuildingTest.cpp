@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "BuiltTestSupport.h"
+#include "building/BuildingCommand.h"
 #include "building/CompactBuilding.h"
+#include "building/EditHistory.h"
 #include "core/Crc32.h"
 #include "support/CoutCapture.h"
 
@@ -128,6 +130,58 @@ TEST_F(CompactBuildingTest, EveryEditAfterASaveIsInTheNextSave) {
         ASSERT_TRUE(CompactBuilding::read(bytes.data(), bytes.size(), copy, error)) << name;
         EXPECT_TRUE(sameText(gridText(copy), gridText(b))) << name;
     }
+}
+
+// An opened file makes no cell until one is asked for: the meshes and the next compact save
+// come from the clusters' records. A click makes the cells of its cluster alone; a box over part
+// of the building, undone, and a text save give back the building the file came from.
+TEST_F(CompactBuildingTest, AnOpenedFileMakesTheCellsOfAClusterWhenTheyAreFirstAskedFor) {
+    ObjectBuilt& original = create();
+    std::mt19937 random(5);
+    for (int i = -20; i < 20; ++i)
+        for (int j = 0; j < 6; ++j)
+            for (int k = -20; k < 20; ++k)
+                if (random() % 4 != 0)
+                    original.setVoxelOnly(i, j, k, block(random() % 9), random() % 24,
+                                          material(random() % 4));
+    const std::string bytes = written(original);
+    ObjectBuilt& copy = create();
+    std::string error;
+    CoutCapture log;
+    ASSERT_TRUE(CompactBuilding::read(bytes.data(), bytes.size(), copy, error)) << error;
+    auto clustersMade = [&] {
+        int made = 0;
+        for (const auto& entry : copy.voxels.denseBuffers)
+            made += !entry.second->empty && entry.second->cellsMade() ? 1 : 0;
+        return made;
+    };
+    ASSERT_EQ(copy.voxels.denseBuffers.size(), 16u);
+    EXPECT_EQ(clustersMade(), 0);
+    EXPECT_EQ(written(copy), bytes);
+    EXPECT_EQ(clustersMade(), 0);
+
+    const BuildingVoxel* cell = copy.getVoxel(3, 2, 5);
+    const BuildingVoxel* own = original.getVoxel(3, 2, 5);
+    ASSERT_EQ(cell == nullptr, own == nullptr);
+    if (cell) {
+        EXPECT_EQ(cell->block, own->block);
+        EXPECT_EQ(cell->rotationCode, own->rotationCode);
+        EXPECT_EQ(cell->material, own->material);
+    }
+    EXPECT_EQ(clustersMade(), 1);
+    ASSERT_TRUE(copy.removeBlockLocal(3, 2, 5) || !cell);
+    EXPECT_EQ(clustersMade(), 1);
+
+    {
+        EditHistory history(copy);
+        ASSERT_TRUE(history.apply(BuildingCommand::fill(-5, 1, -5, 5, 3, 5, 0, 0, 2)));
+        ASSERT_TRUE(history.undo());
+    }
+    original.setVoxelOnly(3, 2, 5, nullptr, 0, nullptr);
+    EXPECT_TRUE(sameText(gridText(copy), gridText(original)));
+    EXPECT_EQ(copy.getBlockCount(), original.getBlockCount());
+    EXPECT_EQ(clustersMade(), 16);
+    EXPECT_EQ(written(copy), written(original));
 }
 
 TEST_F(CompactBuildingTest, AClusterOfOneKindOfCellTakesAFewBytes) {

@@ -462,11 +462,20 @@ TEST_F(ObjectBuiltGLTest, AnOpenedCompactFileMakesOnlyTheFacesItDraws) {
     }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    auto sameAsOpened = [&](const char* name) {
-        std::ostringstream saved, openedSaved;
-        ASSERT_TRUE(building->save(saved));
-        ASSERT_TRUE(opened->save(openedSaved));
-        EXPECT_TRUE(saved.str() == openedSaved.str()) << "case " << name;
+    // The opened building's cells are made only as they are asked for: a save makes them all.
+    auto clustersMade = [&] {
+        size_t made = 0;
+        for (const auto& entry : opened->voxels.denseBuffers)
+            made += !entry.second->empty && entry.second->cellsMade() ? 1 : 0;
+        return made;
+    };
+    auto sameAsOpened = [&](const char* name, bool saves) {
+        if (saves) {
+            std::ostringstream saved, openedSaved;
+            ASSERT_TRUE(building->save(saved));
+            ASSERT_TRUE(opened->save(openedSaved));
+            EXPECT_TRUE(saved.str() == openedSaved.str()) << "case " << name;
+        }
         for (float turn : {0.0f, 0.8f, 2.4f, -2.0f}) {
             Matrix4D m = Matrix4D::getI4();
             m.rotX(0.6f * turn);
@@ -479,13 +488,18 @@ TEST_F(ObjectBuiltGLTest, AnOpenedCompactFileMakesOnlyTheFacesItDraws) {
             EXPECT_TRUE(readPixels() == seen) << "case " << name << ", turn " << turn;
         }
     };
-    sameAsOpened("opened");
+    sameAsOpened("opened", false);
+    EXPECT_EQ(clustersMade(), 0u);
     for (ObjectBuilt* b : {building, opened}) {
         CoutCapture quiet;
         ASSERT_TRUE(b->removeBlockLocal(-1, 3, 0));
         ASSERT_TRUE(b->refreshCompound());
     }
-    sameAsOpened("a block at a wall removed");
+    // The neighbours across the wall were matched again from their records.
+    EXPECT_EQ(clustersMade(), 1u);
+    sameAsOpened("a block at a wall removed, cells made by one click", false);
+    sameAsOpened("a block at a wall removed", true);
+    EXPECT_EQ(clustersMade(), 8u);
     opened->releaseAvatars();
     delete opened;
 }

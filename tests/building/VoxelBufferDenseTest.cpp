@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "BuildingTestSupport.h"
 #include "support/CoutCapture.h"
@@ -116,6 +119,85 @@ TEST(DenseBufferTest, DestructionAndReloadDestroyTheOwnedVoxels) {
               "VoxelBuffer size: 2 / lod: 0 / scale: 1\n"
               "0 V6 \n0 0 \n\n"
               "0 0 \nV5 0 \n\n");
+}
+
+// Cells left for later are made, once, by the first access of any kind; dropping them makes
+// nothing.
+TEST(DenseBufferTest, CellsLeftForLaterAreMadeByTheirFirstAccess) {
+    const std::vector<std::pair<const char*, std::function<void(Dense&)>>> accesses = {
+        {"read", [](Dense& d) { EXPECT_EQ(d.getDensityLocal(1, 0, 1)->value, 7); }},
+        {"const read",
+         [](Dense& d) {
+             EXPECT_EQ(static_cast<const Dense&>(d).getDensityLocal(1, 0, 1)->value, 7);
+         }},
+        {"read by position",
+         [](Dense& d) { EXPECT_EQ(d.getDensityLocal(Vector4D(1.5f, 0, 1, 1))->value, 7); }},
+        {"neighbour read",
+         [](Dense& d) { EXPECT_EQ(d.getDensityNeighborLocal(1, 0, 1)->value, 7); }},
+        {"write",
+         [](Dense& d) {
+             delete d.getDensityLocal(0, 0, 0);
+             d.setDensityLocal(new CountedVoxel(8), 0, 0, 0);
+         }},
+        {"save",
+         [](Dense& d) {
+             std::ostringstream out;
+             ASSERT_TRUE(d.save(out));
+             EXPECT_NE(out.str().find("CountedVoxel\n7"), std::string::npos);
+         }},
+        {"dump",
+         [](Dense& d) {
+             CoutCapture cap;
+             d.dump();
+             EXPECT_NE(cap.str().find("V7"), std::string::npos);
+         }},
+    };
+    for (const auto& [name, access] : accesses) {
+        int made = 0;
+        {
+            Dense dense;
+            dense.setSize(2);
+            dense.makeCellsLater([&made](std::vector<CountedVoxel*>& cells) {
+                ++made;
+                ASSERT_EQ(cells.size(), 8u);
+                cells[0] = new CountedVoxel(6);
+                cells[5] = new CountedVoxel(7);
+            });
+            EXPECT_FALSE(dense.empty) << name;
+            EXPECT_FALSE(dense.cellsMade()) << name;
+            EXPECT_EQ(CountedVoxel::alive, 0) << name;
+            access(dense);
+            access(dense);
+            EXPECT_TRUE(dense.cellsMade()) << name;
+            EXPECT_EQ(made, 1) << name;
+            EXPECT_EQ(CountedVoxel::alive, 2) << name;
+        }
+        EXPECT_EQ(CountedVoxel::alive, 0) << name;
+    }
+
+    const std::vector<std::pair<const char*, std::function<void(Dense&)>>> drops = {
+        {"fill",
+         [](Dense& d) {
+             d.fill();
+             EXPECT_EQ(d.getDensityLocal(1, 0, 1), nullptr);
+         }},
+        {"release",
+         [](Dense& d) {
+             d.releaseData();
+             EXPECT_TRUE(d.empty);
+         }},
+        {"destruction", [](Dense&) {}},
+    };
+    for (const auto& [name, drop] : drops) {
+        bool made = false;
+        {
+            Dense dense;
+            dense.setSize(2);
+            dense.makeCellsLater([&made](std::vector<CountedVoxel*>&) { made = true; });
+            drop(dense);
+        }
+        EXPECT_FALSE(made) << name;
+    }
 }
 
 }  // namespace
