@@ -9,6 +9,7 @@
 
 #include "BuildingFuzzSupport.h"
 #include "NullOutput.h"
+#include "building/BuildingVoxel.h"
 #include "building/CompactBuilding.h"
 #include "core/Crc32.h"
 #include "geometry/MaterialBase.h"
@@ -60,6 +61,27 @@ void check(const std::string& bytes, velmur::ShaderProgramBase* program) {
         copy.getBlockCount() != building.getBlockCount() ||
         velmur::fuzz::saved(copy) != velmur::fuzz::saved(building))
         __builtin_trap();
+    // The saves made the cells from the file's records: they encode to records that decode to
+    // the same cells.
+    for (const auto& entry : building.voxels.denseBuffers) {
+        const auto* cluster = entry.second;
+        if (cluster->empty) continue;
+        std::string record;
+        if (!CompactBuilding::encodeCells(*cluster, record)) __builtin_trap();
+        size_t blocks = 0, seen = 0;
+        for (const velmur::BuildingVoxel* voxel : cluster->data) blocks += voxel ? 1 : 0;
+        const bool decoded = CompactBuilding::decodeCells(
+            record, cluster->data.size(),
+            [&](uint64_t c, const velmur::BuildingBlock* block, unsigned int rotation,
+                const velmur::Material* material) {
+                const velmur::BuildingVoxel* voxel = cluster->data[c];
+                if (!voxel || voxel->block != block || voxel->rotationCode != rotation ||
+                    voxel->material != material)
+                    __builtin_trap();
+                ++seen;
+            });
+        if (!decoded || seen != blocks) __builtin_trap();
+    }
     copy.releaseAvatars();
     building.releaseAvatars();
 }
