@@ -9,7 +9,7 @@
 // "write", "write_file" and "word read" are the floors: writing the same bytes to memory or to a
 // file, and reading every word of the save with >>. "open_file" and "open_compact_file" are the
 // editor's open of the text save and of the compact file, meshes made and uploaded, with the
-// memory the opened building takes; "save_compact_file" the editor's save to a compact file.
+// heap the opened building takes; "save_compact_file" the editor's save to a compact file.
 // "frame_1280x720" draws the whole building framed in a 1280 × 720 window as the editor frames
 // it. "repaint_all" gives every block another colour through the history, and tells what the
 // history keeps. "import_vox" imports a solid model of 256³ voxels from its .vox file. Resident
@@ -352,12 +352,16 @@ void openFile(benchmark::State& state, int edge, const char* extension) {
     if (!BuildingFile::write(name, s.building, error)) std::abort();
     Quiet quiet;
     std::unique_ptr<ObjectBuilt> loaded;
+    auto heapInUse = [] {
+        const struct mallinfo2 heap = mallinfo2();
+        return static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+    };
     double before = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         release(loaded);
-        malloc_trim(0);
-        before = residentMegabytes();
+        // The heap is not trimmed: the open finds it as the run left it, as the editor would.
+        before = heapInUse();
         loaded = std::make_unique<ObjectBuilt>(16);
         loaded->shaderProgram = s.building.shaderProgram;
         state.ResumeTiming();
@@ -367,8 +371,8 @@ void openFile(benchmark::State& state, int edge, const char* extension) {
             std::abort();
         glFinish();
     }
-    // What the opened building takes, beside the one it was saved from.
-    state.counters["opened_MB"] = residentMegabytes() - before;
+    // The heap the opened building takes, beside the one it was saved from.
+    state.counters["opened_heap_MB"] = heapInUse() - before;
     release(loaded);
     std::remove(name.c_str());
     reportScene(state, s);
