@@ -459,8 +459,9 @@ void ObjectBuilt::makeDrawnMeshes() {
         savedMeshes.erase(index);
         unmadeAvatars.insert(index);
         unboundedAvatars.insert(index);
-        // Every cell is in place: what the neighbours hide is known without matching, and the
-        // cluster's wall keys are made from its cells when a neighbour is matched against them.
+        // Every cluster's cells are known: what the neighbours hide is known without matching,
+        // and the cluster's wall keys are made from its cells when a neighbour is matched
+        // against them.
         unreadBorders.erase(index);
         borders.setKeysFromCells(index);
         meshesFromCells.insert(index);
